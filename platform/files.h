@@ -1,0 +1,148 @@
+// Files as the programs see them: DOS names mapped to the host, text files with CR LF lines and
+// list items, 32-byte block files, and file listings. All host access goes through FileSystem,
+// the seam that lets a test force a full disk, a read-only folder or a vanished file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lv {
+
+// --- the seam ------------------------------------------------------------------------------
+
+// An open host file, addressed by byte offset. Failures throw RuntimeError with the classic
+// numbers (61 disk full, 70 permission denied, 75 path/file access error, 57 device I/O error).
+class FileHandle {
+ public:
+  virtual ~FileHandle() = default;
+  // Reads up to `size` bytes at `offset`; returns how many were there.
+  virtual std::size_t Read(std::uint64_t offset, void* data, std::size_t size) = 0;
+  virtual void Write(std::uint64_t offset, const void* data, std::size_t size) = 0;
+  virtual std::uint64_t Size() = 0;
+  virtual void Truncate(std::uint64_t size) = 0;
+};
+
+enum class OpenMode {
+  kRead,       // must exist
+  kReplace,    // created or emptied
+  kReadWrite,  // created when missing, kept otherwise
+};
+
+struct DirectoryEntry {
+  std::string name;
+  bool is_directory = false;
+  bool is_executable = false;  // a regular file that may be run
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Error 53 (missing, kRead), 76 (folder missing), 70 (permission), 75 (other).
+  virtual std::unique_ptr<FileHandle> Open(const std::string& host_path, OpenMode mode) = 0;
+  // The entries of a folder, without "." and ".."; error 76 when it cannot be read.
+  virtual std::vector<DirectoryEntry> List(const std::string& host_dir) = 0;
+};
+
+// The host's own files.
+class PosixFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<FileHandle> Open(const std::string& host_path, OpenMode mode) override;
+  std::vector<DirectoryEntry> List(const std::string& host_dir) override;
+};
+
+// --- DOS names -----------------------------------------------------------------------------
+
+// Maps a DOS name ("DATA\TEST.dbf") to a host path below `root` (relative names) or from the
+// host's root (names that begin with a separator). "\" and "/" both separate; each part is
+// matched against what exists regardless of case, and a part that does not exist keeps the
+// case it was given. A drive letter ("D:") names no folder here: error 76. An empty name is
+// error 64 (bad file name).
+std::string HostPath(FileSystem& fs, const std::string& root, std::string_view dos_name);
+
+// Case-insensitive DOS pattern match: "*" any run of characters, "?" any one character.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// The files (not folders) that match a DOS pattern such as "DATA\*.DBF", in name order.
+// The folder part is resolved like HostPath; error 76 when it cannot be read.
+std::vector<std::string> MatchingFiles(FileSystem& fs, const std::string& root,
+                                       std::string_view dos_pattern);
+
+// --- text files ----------------------------------------------------------------------------
+
+// A text file open for reading: lines end in CR LF (a lone LF is accepted); a 0x1A byte ends
+// the file.
+class TextReader {
+ public:
+  explicit TextReader(std::unique_ptr<FileHandle> file);
+  bool AtEnd() const;
+  // The rest of the line, without its line end. Error 62 at the end of the file.
+  std::string ReadLine();
+  // List items: leading blanks and line ends are skipped; an item ends at a comma or a line end
+  // (the separator is consumed); a text item in double quotes may hold commas; a number item
+  // also ends at a blank (blanks up to a following comma are consumed with it).
+  // Error 62 when the file ends before an item begins.
+  std::string ReadItemText();
+  double ReadItemNumber();
+
+ private:
+  void SkipBlanksAndLineEnds();
+  void ConsumeSeparator();
+  std::string data_;
+  std::size_t pos_ = 0;
+};
+
+// A text file open for writing (created or replaced). Lines end in CR LF.
+class TextWriter {
+ public:
+  explicit TextWriter(std::unique_ptr<FileHandle> file);
+  void WriteLine(std::string_view text);
+  void Write(std::string_view text);
+  void Flush();
+
+ private:
+  std::unique_ptr<FileHandle> file_;
+  std::uint64_t offset_ = 0;
+  std::string pending_;
+};
+
+// --- block files ---------------------------------------------------------------------------
+
+inline constexpr int kBlockSize = 32;
+using Block = std::array<std::uint8_t, kBlockSize>;
+
+// A file seen as 32-byte blocks numbered from 1: block k holds bytes 32(k-1) .. 32k-1. Reads
+// and writes go through a buffer, so a block costs no system call of its own; Flush (and the
+// destructor) write what is pending. A block that reaches past the end of the file reads as
+// the bytes that exist followed by zero bytes; writing a block past the end extends the file.
+class BlockFile {
+ public:
+  explicit BlockFile(std::unique_ptr<FileHandle> file);
+  ~BlockFile();
+  BlockFile(const BlockFile&) = delete;
+  BlockFile& operator=(const BlockFile&) = delete;
+
+  Block ReadBlock(std::int64_t k);
+  void WriteBlock(std::int64_t k, const Block& block);
+  // Bytes in the file, including what is pending in the buffer.
+  std::uint64_t Size() const { return size_; }
+  // Cuts (or extends with zero bytes) the file to `size` bytes.
+  void Truncate(std::uint64_t size);
+  void Flush();
+
+ private:
+  void Load(std::uint64_t window_start);
+  std::unique_ptr<FileHandle> file_;
+  std::uint64_t size_ = 0;
+  std::vector<std::uint8_t> window_;
+  std::uint64_t window_start_ = 0;  // file offset of window_[0]
+  std::size_t window_valid_ = 0;    // bytes of window_ that mirror or replace the file
+  bool dirty_ = false;
+  std::size_t dirty_begin_ = 0, dirty_end_ = 0;
+};
+
+}  // namespace lv

@@ -1,0 +1,154 @@
+// The machine as the programs see it: the service layer. It owns the screen model, the open
+// files, the music state, the random generator and the error handlers, and reaches the user
+// through a front end. No code above this layer knows which front end runs.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/frontend.h"
+#include "platform/graphics.h"
+#include "platform/keys.h"
+#include "platform/music.h"
+#include "platform/numbers.h"
+#include "platform/screen.h"
+
+namespace lv {
+
+struct MachineOptions {
+  // The current directory: relative file names, file listings and program look-ups start here.
+  std::string current_dir = ".";
+  // The file system; the host's own when null.
+  std::shared_ptr<FileSystem> file_system;
+};
+
+class Machine {
+ public:
+  explicit Machine(FrontEnd& front_end, MachineOptions options = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // --- text screen ----------------------------------------------------------------------------
+  void ClearScreen() { screen_.Clear(); }
+  // Rows 1..25, columns 1..80 (error 5 otherwise).
+  void MoveCursor(int row, int column) { screen_.MoveCursor(row, column); }
+  void MoveCursor(int row, int column, bool shown) {
+    screen_.MoveCursor(row, column);
+    screen_.SetCursorVisible(shown);
+  }
+  void ShowCursor(bool shown) { screen_.SetCursorVisible(shown); }
+  int CursorRow() const { return screen_.CursorRow(); }
+  int CursorColumn() const { return screen_.CursorColumn(); }
+  void SetColours(int foreground, int background) { screen_.SetColours(foreground, background); }
+  // Writes code page 437 text at the cursor, with or without a line end.
+  void Write(std::string_view text) { screen_.Write(std::string(text), false); }
+  void WriteLine(std::string_view text = {}) { screen_.Write(std::string(text), true); }
+  // A number written as a number: its NumberText followed by one blank.
+  void WriteNumber(double value);
+  void WriteNumber(long long value);
+  std::uint8_t CellCharacter(int row, int column) const {
+    return screen_.CellCharacter(row, column);
+  }
+  // Writes text at a row and column with its own attribute, straight into the screen: the
+  // cursor does not move and nothing scrolls; cells beyond column 80 are not written.
+  void PutText(int row, int column, std::string_view text, std::uint8_t attr);
+  void SetScreenMode(int mode) { screen_.SetMode(mode); }
+  int ScreenModeInForce() const { return screen_.Mode(); }
+  const Screen& screen() const { return screen_; }
+  Screen& screen() { return screen_; }
+
+  // --- keyboard -------------------------------------------------------------------------------
+  Key PollKey();
+  // Waits (without spinning) until a key comes.
+  Key WaitKey();
+  // Empties the keyboard buffer: polls until no key is pending.
+  void FlushKeys();
+  // Shows the prompt, echoes and edits a line at the cursor until Enter, which moves to the
+  // next line. Backspace removes the last character; Esc clears the line. With keep_in_row,
+  // typing stops at column 80 (further keys beep) instead of going on in the next row.
+  std::string ReadLine(std::string_view prompt = {}, bool keep_in_row = false);
+
+  // --- graphics (pen colour: the mode's default when colour < 0) ------------------------------
+  void DrawLine(int x1, int y1, int x2, int y2, int colour = -1);
+  void SetPoint(int x, int y, int colour = -1);
+  void DrawPath(std::string_view commands);
+  void FillArea(int x, int y, const Tile& tile, int border_colour);
+  int PointColour(int x, int y) const;
+
+  // --- sound ----------------------------------------------------------------------------------
+  void Beep();
+  void PlayTune(std::string_view music);
+
+  // --- files: channels 1..15, as the programs number them -------------------------------------
+  void OpenTextRead(int channel, std::string_view name);   // error 53 when missing
+  void OpenTextWrite(int channel, std::string_view name);  // created or replaced
+  void OpenBlockFile(int channel, std::string_view name);  // created when missing
+  std::string ReadLineFrom(int channel);
+  std::string ReadItemText(int channel);
+  double ReadItemNumber(int channel);
+  bool AtEnd(int channel);
+  void WriteLineTo(int channel, std::string_view text);
+  Block ReadBlock(int channel, std::int64_t k);
+  void WriteBlock(int channel, std::int64_t k, const Block& block);
+  BlockFile& Blocks(int channel);
+  void Close(int channel);
+  void CloseAll();
+  // Writes the names of the files that match a DOS pattern on the screen, in rows of up to four
+  // 18-character columns, then a line end. Error 53 when none match, 76 when the folder cannot
+  // be read.
+  void ListFiles(std::string_view pattern);
+  // The host path of a DOS name (see HostPath).
+  std::string HostPathOf(std::string_view name);
+  FileSystem& file_system() { return *fs_; }
+  const std::string& current_dir() const { return options_.current_dir; }
+
+  // --- programs -------------------------------------------------------------------------------
+  // Replaces this program by the named one; returns only by throwing (error 53 when it cannot
+  // be found or started).
+  [[noreturn]] void StartProgram(const std::string& name);
+  int RunCommand(const std::string& line);
+  // Ends the program normally.
+  [[noreturn]] void EndProgram(int status = 0);
+
+  // --- numbers and time -----------------------------------------------------------------------
+  float Uniform() { return random_.Uniform(); }
+  void Seed(std::uint64_t seed) { random_.Seed(seed); }
+  Random& random() { return random_; }
+  // "MM-DD-YYYY".
+  std::string Today();
+  // The low 16 bits of the timer's tick count (18.2 ticks a second since midnight).
+  std::uint16_t TimerTicks();
+
+  // --- errors ---------------------------------------------------------------------------------
+  ErrorHandlers& handlers() { return handlers_; }
+  template <typename Action>
+  bool Step(std::int32_t reference, Action&& action) {
+    return handlers_.Step(reference, std::forward<Action>(action));
+  }
+
+  FrontEnd& front_end() { return front_; }
+
+ private:
+  struct Channel;
+  Channel& Open(int channel);
+  std::uint8_t PenColour(int colour) const;
+
+  FrontEnd& front_;
+  MachineOptions options_;
+  std::shared_ptr<FileSystem> fs_;
+  Screen screen_;
+  MusicState music_;
+  Random random_;
+  ErrorHandlers handlers_;
+  std::map<int, std::unique_ptr<Channel>> channels_;
+};
+
+}  // namespace lv

@@ -1,0 +1,55 @@
+// Numbers as the programs print and read them, rounding, and the random generator.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lv {
+
+// Rounds to the nearest whole number, halves to the even neighbour.
+double RoundHalfEven(double value);
+// The same, as a 16-bit or 32-bit integer; error 6 (overflow) when out of range.
+std::int16_t ToInt16(double value);
+std::int32_t ToInt32(double value);
+
+// The text of a whole number: a blank (or "-" when negative), then its digits.
+std::string NumberText(long long value);
+inline std::string NumberText(int value) { return NumberText(static_cast<long long>(value)); }
+inline std::string NumberText(std::int16_t value) { return NumberText(static_cast<long long>(value)); }
+// The text of a single-precision number: the same sign position, then at most 7 significant
+// digits, no trailing zeros after the point, no trailing point, no 0 before the point when the
+// magnitude is below 1 (0.5 gives " .5"). Magnitudes from 1E7 up, and small ones that would need
+// more than 7 digits after the point, take the exponent form " 1.234568E+07", "-1.5E-08".
+std::string NumberText(float value);
+// Digits of a whole number without the sign blank ("7" for 7).
+std::string Digits(long long value);
+
+// The leading number of a text: blanks skipped, an optional sign, digits with at most one
+// point, an optional exponent (E or D); 0 when the text does not begin with a number.
+double ReadNumber(std::string_view text);
+
+// Formatted output: a pattern of "#" with at most one "." writes the number rounded to as many
+// decimals as there are "#" after the point, right-aligned in the positions before it, with a 0
+// before the point when the whole part is 0 and there is room; other characters of the pattern
+// stand as they are ("###%"). A number too wide for its positions is written in full with a
+// leading "%".
+std::string FormatNumber(std::string_view pattern, double value);
+
+// The random generator: xoshiro128**, seeded through SplitMix64. Uniform() gives a float in
+// [0, 1) made of 24 random bits.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed = 0) { Seed(seed); }
+  void Seed(std::uint64_t seed);
+  std::uint32_t NextBits();
+  float Uniform() { return static_cast<float>(NextBits() >> 8) * (1.0f / 16777216.0f); }
+  // How many values have been drawn since the last Seed (for tests).
+  std::uint64_t Draws() const { return draws_; }
+
+ private:
+  std::uint32_t s_[4] = {};
+  std::uint64_t draws_ = 0;
+};
+
+}  // namespace lv

@@ -1,0 +1,73 @@
+// LVSIMU, the "Data Generation and Simulations" module: start-up, settings, the main menu and
+// its dispatch, module switching, the help key and the general error report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/databases.h"
+#include "platform/machine.h"
+#include "sim/simulations.h"
+#include "ui/settings.h"
+#include "ui/toolkit.h"
+
+namespace lv::shell {
+
+inline const std::string kOwnModuleId = "LVSIMU";
+inline constexpr int kBuiltInItemCount = 6;
+inline constexpr int kMaxModules = 10;
+inline constexpr std::int16_t kHelpChoice = 90;
+
+struct ModuleEntry {
+  std::string ModuleId;    // the program name of the module
+  std::string ModuleText;  // its description in the menu
+};
+
+// The seed that the timer ticks give: t = b0 + 128 * b1 in 16-bit arithmetic, and the number
+// read from characters 4 and 5 of its number text (0..99).
+int SeedFromTicks(std::uint16_t ticks);
+
+class LvSimu {
+ public:
+  explicit LvSimu(Machine& machine);
+
+  // Runs the program; ends only by throwing ProgramExit.
+  [[noreturn]] void StartUp();
+
+  // Start-up and settings.
+  void SeedRandom();
+  void LoadSettings();
+  void BuildMenu();
+
+  // Main menu and dispatch.
+  [[noreturn]] void MainLoop();
+  void ShowMainMenu();
+  void MenuSelect();
+  void ResetScreen() { toolkit.ResetScreen(); }
+  [[noreturn]] void EndProgram();
+
+  // Module switching. Returns only when the user cancels the retry.
+  void SwitchModule(const std::string& M);
+
+  // Help key and error report.
+  void ShowHelp();
+  void ErrorReport(const RuntimeError& error);
+
+  Machine& machine;
+  ui::Settings settings;
+  std::vector<ModuleEntry> ModuleList;
+  std::vector<std::string> MenuItems;  // 1-based in the menu: MenuItems[k - 1] is item k
+  std::int16_t MenuChoice = 0;
+  ui::Toolkit toolkit;
+  sim::Simulations simulations;
+  db::Databases databases;
+
+ private:
+  int MenuItemCount() const { return static_cast<int>(MenuItems.size()); }
+  // Returns false when the user cancelled (no program started).
+  bool SwapDiskPrompt(const std::string& M);
+  void RunActivity(int choice);
+};
+
+}  // namespace lv::shell

@@ -1,0 +1,7 @@
+#include "sim/variates.h"
+
+namespace lv::sim {
+
+float Uniform01(Machine& machine) { return machine.Uniform(); }
+
+}  // namespace lv::sim

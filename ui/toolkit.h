@@ -1,0 +1,107 @@
+// The text-window toolkit: framed, shadowed boxes, the pick list, the line editor and the
+// prompt and message windows that every activity uses.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "ui/settings.h"
+
+namespace lv::ui {
+
+// The rectangle of the last window drawn (inclusive bounds), which ClearArea erases.
+struct Area {
+  float AreaTop = 0;
+  float AreaBottom = -1;
+  float AreaLeft = 0;
+  float AreaRight = -1;
+};
+
+enum class Centring {
+  kPrompt,    // prompt and message windows: (width - length) / 2 + left
+  kPickList,  // pick-list title and footer: left + 1 + (width - length) / 2
+};
+
+// Arguments of PickList. PickList updates them as it goes: the title and footer are consumed
+// (set to "" once drawn) and WinWidth, WinTop and WinRows keep their clamped values.
+struct PickListArgs {
+  std::vector<std::string> Items;  // an item whose first character is code 255 is marked
+  int WinRows = 0;                 // 0 means 24, then clamped
+  int WinTop = 0;                  // 0 means 1, then clamped
+  int WinWidth = 0;                // below 5: computed from the items
+  float WinLeft = 1;
+  std::string ListTitle;
+  std::string ListFooter;
+  float PlainBar = 0;    // non-zero: the bar line is drawn in MarkedPair
+  int LetterSelect = 0;  // non-zero: a key selects the first item that begins with it
+  int CursorRow = 1;     // initial row of the bar
+};
+
+struct PickListResult {
+  int ResultCode = 0;  // 1 Esc; 2 Enter or a letter choice; 7 Left or Right
+  int CursorRow = 1;
+  float CurrentItem = 1;
+};
+
+struct InputArgs {
+  std::string WinTitle;
+  std::string WinPrompt;
+  float FieldWidth = 0;  // 0: derived from the window width
+};
+
+struct InputOutcome {
+  std::string InputResult;  // "" after Esc and after Enter on an empty field
+  int ResultCode = 0;       // 7 after Esc
+};
+
+struct EditOutcome {
+  std::string text;
+  int ResultCode = 0;  // 0 accepted, 7 cancelled
+};
+
+class Toolkit {
+ public:
+  Toolkit(Machine& machine, const Settings& settings);
+
+  // What F1 in a pick list does (the help viewer); set by the shell.
+  void SetHelp(std::function<void()> show_help) { show_help_ = std::move(show_help); }
+
+  // Text mode 0, ScreenPair, screen cleared.
+  void ResetScreen();
+  void SetPair(const ColourPair& pair);
+  const ColourScheme& colours() const { return settings_.Colours; }
+
+  // Frames, shadows and area clearing.
+  void ClearArea();
+  void ShadowCell();
+  void DrawShadowBox(int top, int rows, float left, int width);
+  void DrawBorderLine(int row, float left, int width, std::uint8_t corner1, std::uint8_t corner2);
+  void CentreText(const std::string& text, int row, float left, int width, Centring rule);
+  Area LastArea;
+
+  // The line editor, at the cursor, with `initial` already written before it.
+  EditOutcome EditLine(const std::string& initial, float FieldWidth);
+
+  PickListResult PickList(PickListArgs& args);
+
+  // FieldWidth is updated when it was 0.
+  InputOutcome InputWindow(InputArgs& args);
+  // Returns ResultCode: 1 when Esc closed it, else 0.
+  int MessageWindow(const std::string& WinTitle, const std::string& WinPrompt);
+  void ShowMessage(const std::string& WinTitle, const std::string& WinPrompt);
+  float NoWait = 0;
+
+  // The title of a window whose drawing an error interrupted ("" when none); taking it clears it.
+  std::string TakeInterruptedTitle();
+
+ private:
+  Machine& machine_;
+  const Settings& settings_;
+  std::function<void()> show_help_;
+  std::string title_in_progress_;
+};
+
+}  // namespace lv::ui
