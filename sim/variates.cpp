@@ -1,7 +1,66 @@
 #include "sim/variates.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include "platform/numbers.h"
+
 namespace lv::sim {
 
+namespace {
+
+// The smallest positive value the generator produces (24 random bits).
+constexpr float kSmallestUniform = 1.0f / 16777216.0f;
+// The first magnitude that no longer fits a signed 32-bit integer.
+constexpr float kInt32Limit = 2147483648.0f;
+
+// Sum of `count` uniforms, rounded to single precision after every addition, in draw order.
+float SumOfUniforms(Machine& machine, int count) {
+  float sum = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    const float u = Uniform01(machine);
+    sum = u + sum;
+  }
+  return sum;
+}
+
+}  // namespace
+
 float Uniform01(Machine& machine) { return machine.Uniform(); }
+
+float StandardNormal12(Machine& machine) { return SumOfUniforms(machine, 12) - 6.0f; }
+
+float StandardNormalSum(Machine& machine, int k) {
+  const float sum = SumOfUniforms(machine, k);
+  const float count = static_cast<float>(k);
+  return (sum - count / 2.0f) / std::sqrt(count / 12.0f);
+}
+
+float NormalVariate(Machine& machine, float mean, float sd) {
+  const float z = StandardNormal12(machine);
+  return mean + sd * z;
+}
+
+float UniformVariate(Machine& machine, float min, float max) {
+  const float u = Uniform01(machine);
+  return min + u * (max - min);
+}
+
+float ExponentialVariate(Machine& machine) {
+  float u = Uniform01(machine);
+  if (u <= 0.0f) u = kSmallestUniform;
+  return -std::log(u);
+}
+
+float RoundToDecimals(float x, float d) {
+  const float p = std::pow(10.0f, std::floor(d));
+  const float scaled = std::fabs(x) * p;
+  // Also catches NaN, and 0 * inf when floor(d) is so large that p overflows.
+  if (!(scaled < kInt32Limit)) return x;
+  const auto y = static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(scaled)));
+  const float r = static_cast<float>(y) / p;
+  if (r == 0.0f) return 0.0f;
+  return x < 0.0f ? -r : r;
+}
 
 }  // namespace lv::sim

@@ -1,10 +1,40 @@
 // Random variates, all drawn from the machine's one uniform generator.
+//
+// All arithmetic is single precision. Running sums live in a float and are rounded to float after
+// every addition, in the order in which the uniforms are drawn, so a given generator state always
+// yields the same values. None of these keeps state of its own: each call advances the machine's
+// generator by the number of uniforms it draws (1 for Uniform01, UniformVariate and
+// ExponentialVariate; 12 for StandardNormal12 and NormalVariate; k for StandardNormalSum).
 #pragma once
 
 #include "platform/machine.h"
 
 namespace lv::sim {
 
+// The next uniform value u, 0 <= u < 1.
 float Uniform01(Machine& machine);
+
+// (u1 + ... + u12) - 6: mean 0, variance 1, within [-6, 6).
+float StandardNormal12(Machine& machine);
+
+// (u1 + ... + uk - k/2) / sqrt(k/12): mean 0, variance 1. Draws k uniforms (none when k <= 0,
+// which gives a meaningless value; callers pass a positive count).
+float StandardNormalSum(Machine& machine, int k);
+
+// mean + sd * StandardNormal12. No check on sd: a negative sd mirrors the spread.
+float NormalVariate(Machine& machine, float mean, float sd);
+
+// min + u * (max - min): in [min, max) when min < max, in (max, min] when min > max.
+float UniformVariate(Machine& machine, float min, float max);
+
+// -ln(u), mean 1, never negative. The generator can return exactly 0; that draw is taken as the
+// smallest positive uniform step, 2^-24, so the result stays finite (at most about 16.64).
+float ExponentialVariate(Machine& machine);
+
+// x rounded to d decimal places, of which only the integer part (floor) of d counts. The scaled
+// magnitude |x| * 10^floor(d) goes through a signed 32-bit integer, halves to the even neighbour.
+// When that product does not fit (2^31 or more, or not a number), x is returned unchanged: a
+// single-precision value that large has no decimals left to round. A result of zero is always +0.
+float RoundToDecimals(float x, float d);
 
 }  // namespace lv::sim
