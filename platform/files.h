@@ -96,10 +96,15 @@ class TextReader {
   std::size_t pos_ = 0;
 };
 
-// A text file open for writing (created or replaced). Lines end in CR LF.
+// A text file open for writing (created or replaced). Lines end in CR LF. Writes are buffered:
+// Flush writes what is pending and reports a failure; the destructor flushes too but swallows
+// errors, so call Flush first where a failure must be seen.
 class TextWriter {
  public:
   explicit TextWriter(std::unique_ptr<FileHandle> file);
+  ~TextWriter();
+  TextWriter(TextWriter&& other) noexcept = default;
+  TextWriter& operator=(TextWriter&& other) noexcept;
   void WriteLine(std::string_view text);
   void Write(std::string_view text);
   void Flush();

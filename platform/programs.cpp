@@ -1,0 +1,103 @@
+// Finding the program file for a program name, and the command tail of a started program.
+#include "platform/programs.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace lv {
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::string JoinPath(const std::string& dir, std::string_view name) {
+  std::string result = dir.empty() ? std::string(".") : dir;
+  if (result.back() != '/') result += '/';
+  result += name;
+  return result;
+}
+
+// The entries of a folder; none when it cannot be read (a PATH may name folders that are gone).
+std::vector<DirectoryEntry> EntriesOf(FileSystem& fs, const std::string& dir) {
+  try {
+    return fs.List(dir);
+  } catch (const RuntimeError&) {
+    return {};
+  }
+}
+
+// The executable file of `dir` called `name`: the exact name, or with any_case one that differs
+// only in case (the lowest in byte order when there are several).
+std::optional<std::string> FindIn(FileSystem& fs, const std::string& dir, const std::string& name,
+                                  bool any_case) {
+  const std::vector<DirectoryEntry> entries = EntriesOf(fs, dir);
+  const DirectoryEntry* best = nullptr;
+  for (const DirectoryEntry& entry : entries) {
+    if (!entry.is_executable) continue;
+    if (entry.name == name) return JoinPath(dir, entry.name);
+    if (any_case && SameIgnoringCase(entry.name, name) &&
+        (best == nullptr || entry.name < best->name)) {
+      best = &entry;
+    }
+  }
+  if (best != nullptr) return JoinPath(dir, best->name);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> FindProgram(FileSystem& fs, const std::string& current_dir,
+                                       const std::string& name) {
+  if (name.empty()) return std::nullopt;
+
+  const std::size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) {
+    // A path: no search, but it must still name a program file.
+    const std::string path = name.front() == '/' ? name : JoinPath(current_dir, name);
+    const std::size_t cut = path.find_last_of('/');
+    const std::string dir = cut == 0 ? std::string("/") : path.substr(0, cut);
+    const std::string file = path.substr(cut + 1);
+    if (file.empty()) return std::nullopt;
+    if (FindIn(fs, dir, file, false)) return path;
+    return std::nullopt;
+  }
+
+  if (auto found = FindIn(fs, current_dir, name, true)) return found;
+
+  const char* path_variable = std::getenv("PATH");
+  if (path_variable == nullptr) return std::nullopt;
+  const std::string_view search = path_variable;
+  std::size_t pos = 0;
+  while (pos <= search.size()) {
+    std::size_t end = search.find(':', pos);
+    if (end == std::string_view::npos) end = search.size();
+    const std::string dir(search.substr(pos, end - pos));
+    // An empty element would mean the host's working folder, which is not the program's.
+    if (!dir.empty()) {
+      if (auto found = FindIn(fs, dir, name, false)) return found;
+    }
+    pos = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::string CommandTail(int argc, const char* const* argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+}  // namespace lv
