@@ -1,0 +1,71 @@
+// Turns the bytes a terminal sends for key presses into the machine's keys. A pure state
+// machine: it is fed bytes and the time that passed since the last byte, and holds no clock of
+// its own, so a test drives it without waiting.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/keys.h"
+
+namespace lv::terminal {
+
+// How long a lone Esc waits for the rest of an escape sequence, in milliseconds.
+inline constexpr int kDefaultEscDelayMs = 25;
+
+// The Esc delay given by the ESCDELAY variable (milliseconds, as curses reads it); the default
+// when it is unset, empty, not a whole number or out of range (0..10000).
+int ParseEscDelay(const char* value);
+
+class KeyDecoder {
+ public:
+  explicit KeyDecoder(int esc_delay_ms = kDefaultEscDelayMs) : esc_delay_ms_(esc_delay_ms) {}
+
+  // One byte from the terminal.
+  void Add(unsigned char byte);
+  // `ms` milliseconds passed since the last byte without another one. A lone Esc that has
+  // waited the Esc delay becomes the Esc key; an unfinished sequence is dropped.
+  void Timeout(int ms);
+
+  // True while bytes wait for more (an Esc, an unfinished sequence or UTF-8 character): the
+  // caller should come back with Timeout() after at most EscDelayMs().
+  bool Pending() const { return state_ != State::kGround; }
+  int EscDelayMs() const { return esc_delay_ms_; }
+
+  // The next decoded key, if any.
+  std::optional<Key> Next();
+  bool HasKey() const { return !keys_.empty(); }
+
+ private:
+  enum class State {
+    kGround,
+    kEscape,     // Pre: "\x1b" has just been read.
+    kCsi,        // Inside "\x1b[" ...: parameters, then a final byte.
+    kLinuxFKey,  // "\x1b[[": the Linux console's F1..F5, one letter follows.
+    kSs3,        // "\x1b O" ...: optional parameters, then a final byte.
+    kUtf8,       // Inside a multi-byte UTF-8 character.
+  };
+
+  void Emit(Key key) { keys_.push_back(std::move(key)); }
+  void Ground(unsigned char byte);
+  // Looks the finished sequence (without its Esc) up in the table and emits its key, if known.
+  void Finish();
+  void Reset();
+
+  int esc_delay_ms_;
+  State state_ = State::kGround;
+  std::string seq_;          // the sequence so far, without the leading Esc
+  char32_t code_point_ = 0;  // kUtf8: the bits gathered so far
+  int utf8_left_ = 0;        // kUtf8: continuation bytes still to come
+  std::deque<Key> keys_;
+};
+
+// The canonical form of a finished escape sequence (without its Esc) used by the key table:
+// modifier parameters are folded away ("[1;5A" -> "[A", "[5;3~" -> "[5~", "O5P" -> "OP").
+// Empty for a sequence with parameters the table never holds (private markers, several
+// numbers before a letter other than the modifier form).
+std::string CanonicalSequence(const std::string& sequence);
+
+}  // namespace lv::terminal
