@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "platform/errors.h"
@@ -139,6 +138,7 @@ class Machine {
  private:
   struct Channel;
   Channel& Open(int channel);
+  Channel& Existing(int channel);
   std::uint8_t PenColour(int colour) const;
 
   FrontEnd& front_;

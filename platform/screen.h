@@ -94,6 +94,8 @@ class Screen {
   // The pen of the graphics operations (the last point referenced).
   Pen& GraphicsPen() { return pen_; }
 
+  // Marks the pixels as changed (after drawing on Pixels()).
+  void Touch() { ++version_; }
   // Counts every change of the model, so a front end can tell cheaply whether to redraw.
   std::uint64_t Version() const { return version_; }
 

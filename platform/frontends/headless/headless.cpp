@@ -1,0 +1,372 @@
+#include "platform/frontends/headless/headless.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+#include "platform/cp437.h"
+#include "platform/errors.h"
+
+namespace lv {
+namespace {
+
+constexpr double kBeepSeconds = 0.25;
+constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
+constexpr int kWavRate = 22050;
+
+const std::map<std::string, Key>& NamedKeys() {
+  static const std::map<std::string, Key> named = {
+      {"Enter", keys::kEnter}, {"Esc", keys::kEsc},     {"BS", keys::kBackspace},
+      {"Tab", keys::kTab},     {"F1", keys::kF1},       {"Up", keys::kUp},
+      {"Down", keys::kDown},   {"Left", keys::kLeft},   {"Right", keys::kRight},
+      {"Home", keys::kHome},   {"End", keys::kEnd},     {"PgUp", keys::kPgUp},
+      {"PgDn", keys::kPgDn},   {"Del", keys::kDel},     {"F12", keys::kF12}};
+  return named;
+}
+
+bool ValidSnapName(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  return true;
+}
+
+// Decodes one UTF-8 code point at `pos`, advancing it.
+char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
+  auto byte = static_cast<unsigned char>(text[pos]);
+  int length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+  if (length == 0 || pos + length > text.size())
+    throw std::invalid_argument("key script: invalid UTF-8 at byte " + std::to_string(pos));
+  char32_t cp = length == 1 ? byte : byte & (0x7F >> length);
+  for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
+  pos += length;
+  return cp;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+void AppendJsonString(std::string& out, const std::string& utf8) {
+  out += '"';
+  for (char c : utf8) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+// --- the key script ----------------------------------------------------------------------------
+
+std::vector<ScriptItem> ParseScript(std::string_view script) {
+  std::vector<ScriptItem> items;
+  bool now = false;
+  auto add_key = [&](Key key) {
+    items.push_back(ScriptItem{ScriptItem::Kind::kKey, std::move(key), now, {}});
+    now = false;
+  };
+  for (std::size_t pos = 0; pos < script.size();) {
+    char c = script[pos];
+    if (c == '\r' || c == '\n') {
+      ++pos;
+      continue;
+    }
+    if (c == '{') {
+      if (pos + 1 < script.size() && script[pos + 1] == '{') {
+        add_key("{");
+        pos += 2;
+        continue;
+      }
+      std::size_t close = script.find('}', pos);
+      if (close == std::string_view::npos)
+        throw std::invalid_argument("key script: '{' without '}' at byte " + std::to_string(pos));
+      std::string name(script.substr(pos + 1, close - pos - 1));
+      pos = close + 1;
+      if (auto it = NamedKeys().find(name); it != NamedKeys().end()) {
+        add_key(it->second);
+      } else if (name == "now") {
+        now = true;
+      } else if (name.rfind("snap ", 0) == 0 || name.rfind("snaptune ", 0) == 0) {
+        bool tune = name.rfind("snaptune ", 0) == 0;
+        std::string snap = name.substr(tune ? 9 : 5);
+        if (!ValidSnapName(snap))
+          throw std::invalid_argument("key script: bad snapshot name '" + snap + "'");
+        items.push_back(ScriptItem{tune ? ScriptItem::Kind::kSnapTune : ScriptItem::Kind::kSnap,
+                                   {}, false, snap});
+      } else {
+        throw std::invalid_argument("key script: unknown {" + name + "}");
+      }
+      continue;
+    }
+    char32_t cp = NextCodePoint(script, pos);
+    std::optional<std::uint8_t> code = cp437::FromUnicode(cp);
+    if (!code) throw std::invalid_argument("key script: character has no code page 437 code");
+    add_key(std::string(1, static_cast<char>(*code)));
+  }
+  return items;
+}
+
+// --- snapshots -----------------------------------------------------------------------------
+
+std::string Snapshot::TextAt(int row, int column, int length) const {
+  std::string out;
+  for (int c = column; c < column + length && c <= kScreenColumns; ++c) {
+    std::uint8_t ch = At(row, c).ch;
+    cp437::AppendUtf8(out, ch == 0 ? U' ' : cp437::ToUnicode(ch));
+  }
+  return out;
+}
+
+std::string Snapshot::Text(int row) const { return TextAt(row, 1, kScreenColumns); }
+
+std::string Snapshot::Attributes(int row) const {
+  static const char* kHex = "0123456789abcdef";
+  std::string out;
+  for (int c = 1; c <= kScreenColumns; ++c) {
+    std::uint8_t a = At(row, c).attr;
+    out += kHex[a >> 4];
+    out += kHex[a & 15];
+  }
+  return out;
+}
+
+std::string Snapshot::Json() const {
+  std::string out = "{\"mode\": " + std::to_string(mode) + ", \"cursor\": [" +
+                    std::to_string(cursor_row) + ", " + std::to_string(cursor_column) +
+                    "], \"cursor_visible\": " + (cursor_visible ? "true" : "false") +
+                    ",\n \"text\": [\n";
+  for (int r = 1; r <= kScreenRows; ++r) {
+    out += "  ";
+    AppendJsonString(out, Text(r));
+    out += r < kScreenRows ? ",\n" : "\n";
+  }
+  out += " ],\n \"attr\": [\n";
+  for (int r = 1; r <= kScreenRows; ++r) {
+    out += "  \"" + Attributes(r) + (r < kScreenRows ? "\",\n" : "\"\n");
+  }
+  out += " ]}\n";
+  return out;
+}
+
+std::string Snapshot::Pbm() const {
+  std::string out = "P4\n" + std::to_string(pixels.width) + " " + std::to_string(pixels.height) + "\n";
+  const int row_bytes = (pixels.width + 7) / 8;
+  for (int y = 0; y < pixels.height; ++y) {
+    for (int b = 0; b < row_bytes; ++b) {
+      unsigned char byte = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        int x = b * 8 + bit;
+        if (x < pixels.width && pixels.At(x, y) != 0) byte |= static_cast<unsigned char>(0x80 >> bit);
+      }
+      out += static_cast<char>(byte);
+    }
+  }
+  return out;
+}
+
+Snapshot TakeSnapshotOf(const Screen& screen) {
+  Snapshot snap;
+  snap.mode = screen.Mode();
+  snap.cursor_row = screen.CursorRow();
+  snap.cursor_column = screen.CursorColumn();
+  snap.cursor_visible = screen.CursorVisible();
+  for (int r = 1; r <= kScreenRows; ++r)
+    for (int c = 1; c <= kScreenColumns; ++c) snap.cells[(r - 1) * kScreenColumns + c - 1] = screen.At(r, c);
+  if (screen.Mode() != 0) snap.pixels = screen.Pixels();
+  return snap;
+}
+
+// --- the front end -------------------------------------------------------------------------
+
+HeadlessFrontEnd::HeadlessFrontEnd(std::vector<ScriptItem> script, HeadlessOptions options)
+    : script_(std::move(script)), options_(std::move(options)) {
+  if (!options_.out_dir.empty()) {
+    std::filesystem::create_directories(options_.out_dir);
+    log_.open(options_.out_dir + "/events.log", std::ios::trunc);
+    if (!log_) throw std::runtime_error("cannot write " + options_.out_dir + "/events.log");
+  }
+  AfterKeyRead();  // commands at the start of the script take effect at once
+}
+
+HeadlessFrontEnd::~HeadlessFrontEnd() {
+  if (options_.wav_path.empty()) return;
+  // A WAV file: 8-bit unsigned PCM, mono.
+  std::string wav = "RIFF";
+  auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto put16 = [&](std::uint16_t v) {
+    wav += static_cast<char>(v & 0xFF);
+    wav += static_cast<char>(v >> 8);
+  };
+  const auto data_size = static_cast<std::uint32_t>(wav_samples_.size());
+  put32(36 + data_size);
+  wav += "WAVEfmt ";
+  put32(16);
+  put16(1);  // PCM
+  put16(1);  // mono
+  put32(kWavRate);
+  put32(kWavRate);  // bytes per second
+  put16(1);         // block align
+  put16(8);         // bits per sample
+  wav += "data";
+  put32(data_size);
+  wav.append(wav_samples_.begin(), wav_samples_.end());
+  try {
+    WriteFile(options_.wav_path, wav);
+  } catch (const std::exception& e) {
+    std::cerr << "lvscript: " << e.what() << "\n";
+  }
+}
+
+void HeadlessFrontEnd::Log(const std::string& line) {
+  events_.push_back(line);
+  if (log_.is_open()) log_ << line << "\n" << std::flush;
+}
+
+void HeadlessFrontEnd::AfterKeyRead() {
+  while (next_ < script_.size() && script_[next_].kind != ScriptItem::Kind::kKey) {
+    const ScriptItem& item = script_[next_++];
+    (item.kind == ScriptItem::Kind::kSnap ? pending_snaps_ : pending_tune_snaps_).push_back(item.name);
+  }
+}
+
+void HeadlessFrontEnd::TakePendingSnaps(std::vector<std::string>& pending) {
+  std::vector<std::string> names;
+  names.swap(pending);
+  for (const std::string& name : names) TakeSnapshot(name);
+}
+
+std::size_t HeadlessFrontEnd::KeysLeft() const {
+  std::size_t count = 0;
+  for (std::size_t i = next_; i < script_.size(); ++i)
+    if (script_[i].kind == ScriptItem::Kind::kKey) ++count;
+  return count;
+}
+
+Key HeadlessFrontEnd::WaitKey() {
+  for (int picture = 1;; ++picture) {
+    TakePendingSnaps(pending_snaps_);
+    if (next_ >= script_.size()) {
+      if (!ended_) {
+        TakeSnapshot("end");
+        ended_ = true;
+        status_ = 3;
+      }
+      throw ScriptEnded{};
+    }
+    Key key = script_[next_++].key;
+    AfterKeyRead();
+    // F12 is the screen-picture key: the front end takes it and the program never sees it.
+    if (key == keys::kF12) {
+      TakeSnapshot("picture-" + std::to_string(picture));
+      continue;
+    }
+    return key;
+  }
+}
+
+Key HeadlessFrontEnd::PollKey() {
+  if (next_ < script_.size() && script_[next_].now) {
+    Key key = script_[next_++].key;
+    AfterKeyRead();
+    return key;
+  }
+  return {};
+}
+
+void HeadlessFrontEnd::Render(const std::vector<Note>& notes) {
+  if (options_.wav_path.empty()) return;
+  for (const Note& note : notes) {
+    auto sound = static_cast<long long>(note.sound * kWavRate);
+    auto silence = static_cast<long long>(note.silence * kWavRate);
+    for (long long i = 0; i < sound; ++i) {
+      bool high = note.frequency > 0 &&
+                  std::fmod(static_cast<double>(i) * note.frequency / kWavRate, 1.0) < 0.5;
+      wav_samples_.push_back(note.frequency > 0 ? (high ? 192 : 64) : 128);
+    }
+    wav_samples_.insert(wav_samples_.end(), static_cast<std::size_t>(silence), 128);
+  }
+}
+
+void HeadlessFrontEnd::PlayTune(std::string_view music, const std::vector<Note>& notes,
+                                bool foreground) {
+  TakePendingSnaps(pending_tune_snaps_);
+  Log("tune " + std::string(music));
+  if (foreground) elapsed_ += TotalDuration(notes);
+  Render(notes);
+}
+
+void HeadlessFrontEnd::Beep() {
+  TakePendingSnaps(pending_tune_snaps_);
+  Log("beep");
+  elapsed_ += kBeepSeconds;
+  Render({Note{800.0, kBeepSeconds, 0.0}});
+}
+
+void HeadlessFrontEnd::StartProgram(const std::string& /*path*/, const std::string& name) {
+  TakeSnapshot("exit");
+  Log("exec " + name);
+  Log("exit 0");
+  ended_ = true;
+  status_ = 0;
+  throw ProgramExit{0};
+}
+
+int HeadlessFrontEnd::RunCommand(const std::string& line) {
+  Log("run " + line);
+  return command_status;
+}
+
+std::tm HeadlessFrontEnd::LocalTime() {
+  return options_.date ? *options_.date : FrontEnd::LocalTime();
+}
+
+double HeadlessFrontEnd::SecondsSinceMidnight() {
+  return options_.start_ticks / kTicksPerSecond + elapsed_;
+}
+
+void HeadlessFrontEnd::TakeSnapshot(const std::string& name) {
+  Snapshot snap = TakeSnapshotOf(*screen_);
+  if (!options_.out_dir.empty()) {
+    WriteFile(options_.out_dir + "/" + name + ".json", snap.Json());
+    if (snap.mode != 0) WriteFile(options_.out_dir + "/" + name + ".pbm", snap.Pbm());
+  }
+  snapshots_[name] = std::move(snap);
+  Log("snap " + name);
+}
+
+void HeadlessFrontEnd::Finish(int status) {
+  if (ended_) return;
+  TakeSnapshot("exit");
+  Log("exit " + std::to_string(status));
+  ended_ = true;
+  status_ = status;
+}
+
+int RunHeadless(HeadlessFrontEnd& front, const std::function<void()>& program) {
+  try {
+    program();
+    front.Finish(0);
+  } catch (const ProgramExit& exit) {
+    front.Finish(exit.status);
+  } catch (const ScriptEnded&) {
+    // The snapshot "end" is taken; status 3.
+  } catch (const FatalError& error) {
+    std::cerr << "fatal error: " << error.what() << "\n";
+    front.Finish(1);
+  } catch (const RuntimeError& error) {
+    std::cerr << "unhandled run-time error " << error.code << " (reference " << error.reference
+              << "): " << error.what() << "\n";
+    front.Finish(1);
+  }
+  return front.Status();
+}
+
+}  // namespace lv

@@ -1,0 +1,310 @@
+#include "platform/machine.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "platform/cp437.h"
+#include "platform/programs.h"
+
+namespace lv {
+
+// An open file channel: one of the three kinds of file.
+struct Machine::Channel {
+  std::unique_ptr<TextReader> reader;
+  std::unique_ptr<TextWriter> writer;
+  std::unique_ptr<BlockFile> blocks;
+};
+
+namespace {
+
+constexpr int kMaxChannel = 255;
+constexpr std::size_t kMaxLineLength = 255;
+constexpr double kTicksPerSecond = 1193182.0 / 65536.0;  // the PC timer: about 18.2 Hz
+
+// Host names are UTF-8; the screen shows code page 437.
+std::string ToCp437(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto byte = static_cast<unsigned char>(utf8[i]);
+    int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    char32_t cp = length == 1 ? byte : byte & (0x3F >> (length - 1));
+    for (int k = 1; k < length && i + k < utf8.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += length;
+    out += static_cast<char>(cp437::FromUnicode(cp).value_or('?'));
+  }
+  return out;
+}
+
+}  // namespace
+
+Machine::Machine(FrontEnd& front_end, MachineOptions options)
+    : front_(front_end),
+      options_(std::move(options)),
+      fs_(options_.file_system ? options_.file_system : std::make_shared<PosixFileSystem>()) {
+  front_.Attach(screen_);
+}
+
+Machine::~Machine() {
+  // Pending writes reach their files; errors no longer have anyone to report to.
+  channels_.clear();
+}
+
+// --- text screen -----------------------------------------------------------------------------
+
+void Machine::WriteNumber(double value) { Write(NumberText(static_cast<float>(value)) + " "); }
+void Machine::WriteNumber(long long value) { Write(NumberText(value) + " "); }
+
+void Machine::PutText(int row, int column, std::string_view text, std::uint8_t attr) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    int c = column + static_cast<int>(i);
+    if (c > screen_.Info().columns) break;
+    screen_.PutCell(row, c, static_cast<std::uint8_t>(text[i]), attr);
+  }
+}
+
+// --- keyboard --------------------------------------------------------------------------------
+
+Key Machine::PollKey() { return front_.PollKey(); }
+
+Key Machine::WaitKey() {
+  front_.Present();
+  return front_.WaitKey();
+}
+
+void Machine::FlushKeys() {
+  while (!PollKey().empty()) {
+  }
+}
+
+std::string Machine::ReadLine(std::string_view prompt, bool keep_in_row) {
+  Write(prompt);
+  const bool was_visible = screen_.CursorVisible();
+  screen_.SetCursorVisible(true);
+  std::string line;
+  auto erase_last = [&] {
+    line.pop_back();
+    int row = screen_.CursorRow(), column = screen_.CursorColumn() - 1;
+    if (column < 1) {
+      if (row == 1) return;
+      --row;
+      column = screen_.Info().columns;
+    }
+    screen_.MoveCursor(row, column);
+    screen_.Write(" ", false);
+    screen_.MoveCursor(row, column);
+  };
+  for (;;) {
+    Key key = WaitKey();
+    if (key == keys::kEnter) break;
+    if (IsExtended(key) || key.empty()) continue;
+    auto code = static_cast<unsigned char>(key[0]);
+    if (code == 8) {
+      if (!line.empty()) erase_last();
+    } else if (code == 27) {
+      while (!line.empty()) erase_last();
+    } else if (code >= 32) {
+      bool row_full = keep_in_row && screen_.CursorColumn() >= screen_.Info().columns;
+      if (row_full || line.size() >= kMaxLineLength) {
+        Beep();
+        continue;
+      }
+      line += static_cast<char>(code);
+      screen_.Write(std::string(1, static_cast<char>(code)), false);
+    }
+  }
+  screen_.Write("", true);
+  screen_.SetCursorVisible(was_visible);
+  return line;
+}
+
+// --- graphics --------------------------------------------------------------------------------
+
+std::uint8_t Machine::PenColour(int colour) const {
+  const ModeInfo& info = screen_.Info();
+  if (info.mode == 0) throw RuntimeError(kIllegalFunctionCall, "graphics in the text mode");
+  if (colour < 0) return static_cast<std::uint8_t>(info.default_colour);
+  if (colour >= info.colours)
+    throw RuntimeError(kIllegalFunctionCall, "colour " + std::to_string(colour) + " not in mode");
+  return static_cast<std::uint8_t>(colour);
+}
+
+void Machine::DrawLine(int x1, int y1, int x2, int y2, int colour) {
+  lv::DrawLine(screen_.Pixels(), screen_.GraphicsPen(), x1, y1, x2, y2, PenColour(colour));
+  screen_.Touch();
+}
+
+void Machine::SetPoint(int x, int y, int colour) {
+  lv::SetPoint(screen_.Pixels(), screen_.GraphicsPen(), x, y, PenColour(colour));
+  screen_.Touch();
+}
+
+void Machine::DrawPath(std::string_view commands) {
+  lv::DrawPath(screen_.Pixels(), screen_.GraphicsPen(), commands, PenColour(-1));
+  screen_.Touch();
+}
+
+void Machine::FillArea(int x, int y, const Tile& tile, int border_colour) {
+  std::uint8_t fill = PenColour(-1);
+  lv::FillArea(screen_.Pixels(), x, y, tile, fill, PenColour(border_colour));
+  screen_.Touch();
+}
+
+int Machine::PointColour(int x, int y) const {
+  const PixelPlane& plane = screen_.Pixels();
+  return plane.Contains(x, y) ? plane.At(x, y) : -1;
+}
+
+// --- sound -----------------------------------------------------------------------------------
+
+void Machine::Beep() {
+  front_.Present();
+  front_.Beep();
+}
+
+void Machine::PlayTune(std::string_view music) {
+  std::vector<Note> notes = ParseMusic(music, music_);
+  front_.Present();
+  front_.PlayTune(music, notes, music_.foreground);
+}
+
+// --- files -----------------------------------------------------------------------------------
+
+std::string Machine::HostPathOf(std::string_view name) {
+  return HostPath(*fs_, options_.current_dir, name);
+}
+
+Machine::Channel& Machine::Open(int channel) {
+  if (channel < 1 || channel > kMaxChannel) throw RuntimeError(kBadFileNumber);
+  if (channels_.count(channel) != 0) throw RuntimeError(kFileAlreadyOpen);
+  return *(channels_[channel] = std::make_unique<Channel>());
+}
+
+void Machine::OpenTextRead(int channel, std::string_view name) {
+  auto handle = fs_->Open(HostPathOf(name), OpenMode::kRead);
+  Open(channel).reader = std::make_unique<TextReader>(std::move(handle));
+}
+
+void Machine::OpenTextWrite(int channel, std::string_view name) {
+  auto handle = fs_->Open(HostPathOf(name), OpenMode::kReplace);
+  Open(channel).writer = std::make_unique<TextWriter>(std::move(handle));
+}
+
+void Machine::OpenBlockFile(int channel, std::string_view name) {
+  auto handle = fs_->Open(HostPathOf(name), OpenMode::kReadWrite);
+  Open(channel).blocks = std::make_unique<BlockFile>(std::move(handle));
+}
+
+namespace {
+template <typename T>
+T& Use(const std::unique_ptr<T>& part) {
+  if (!part) throw RuntimeError(kBadFileMode);
+  return *part;
+}
+}  // namespace
+
+Machine::Channel& Machine::Existing(int channel) {
+  auto it = channels_.find(channel);
+  if (it == channels_.end()) throw RuntimeError(kBadFileNumber);
+  return *it->second;
+}
+
+std::string Machine::ReadLineFrom(int channel) { return Use(Existing(channel).reader).ReadLine(); }
+std::string Machine::ReadItemText(int channel) {
+  return Use(Existing(channel).reader).ReadItemText();
+}
+double Machine::ReadItemNumber(int channel) {
+  return Use(Existing(channel).reader).ReadItemNumber();
+}
+bool Machine::AtEnd(int channel) { return Use(Existing(channel).reader).AtEnd(); }
+void Machine::WriteLineTo(int channel, std::string_view text) {
+  Use(Existing(channel).writer).WriteLine(text);
+}
+Block Machine::ReadBlock(int channel, std::int64_t k) {
+  return Use(Existing(channel).blocks).ReadBlock(k);
+}
+void Machine::WriteBlock(int channel, std::int64_t k, const Block& block) {
+  Use(Existing(channel).blocks).WriteBlock(k, block);
+}
+BlockFile& Machine::Blocks(int channel) { return Use(Existing(channel).blocks); }
+
+void Machine::Close(int channel) {
+  auto it = channels_.find(channel);
+  if (it == channels_.end()) return;
+  std::unique_ptr<Channel> closing = std::move(it->second);
+  channels_.erase(it);
+  if (closing->writer) closing->writer->Flush();
+  if (closing->blocks) closing->blocks->Flush();
+}
+
+void Machine::CloseAll() {
+  // Every channel is closed even when flushing one fails; the first failure is reported.
+  std::optional<RuntimeError> first_error;
+  while (!channels_.empty()) {
+    try {
+      Close(channels_.begin()->first);
+    } catch (const RuntimeError& error) {
+      if (!first_error) first_error = error;
+    }
+  }
+  if (first_error) throw *first_error;
+}
+
+void Machine::ListFiles(std::string_view pattern) {
+  std::vector<std::string> names = MatchingFiles(*fs_, options_.current_dir, pattern);
+  if (names.empty()) throw RuntimeError(kFileNotFound, "no file matches " + std::string(pattern));
+  constexpr int kColumnWidth = 18;
+  for (const std::string& host_name : names) {
+    std::string name = ToCp437(host_name);
+    int width = (static_cast<int>(name.size()) / kColumnWidth + 1) * kColumnWidth;
+    if (screen_.CursorColumn() > 1 && screen_.CursorColumn() - 1 + width > kScreenColumns)
+      WriteLine();
+    std::string cell = name + std::string(width - name.size(), ' ');
+    if (cell.size() > kScreenColumns) cell.resize(kScreenColumns);
+    Write(cell);
+  }
+  if (screen_.CursorColumn() > 1) WriteLine();
+}
+
+// --- programs --------------------------------------------------------------------------------
+
+void Machine::StartProgram(const std::string& name) {
+  std::optional<std::string> path = FindProgram(*fs_, options_.current_dir, name);
+  if (!path) throw RuntimeError(kFileNotFound, "program " + name + " not found");
+  try {
+    CloseAll();
+  } catch (const RuntimeError&) {
+    // The files were closed; the program starts all the same.
+  }
+  front_.StartProgram(*path, name);
+  throw RuntimeError(kFileNotFound, "program " + name + " could not be started");
+}
+
+int Machine::RunCommand(const std::string& line) { return front_.RunCommand(line); }
+
+void Machine::EndProgram(int status) {
+  try {
+    CloseAll();
+  } catch (const RuntimeError&) {
+    // Ending anyway: nothing is left to report to.
+  }
+  front_.Exit(status);
+  throw ProgramExit{status};
+}
+
+// --- numbers and time ------------------------------------------------------------------------
+
+std::string Machine::Today() {
+  std::tm date = front_.LocalTime();
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.tm_mon + 1, date.tm_mday,
+                date.tm_year + 1900);
+  return text;
+}
+
+std::uint16_t Machine::TimerTicks() {
+  auto ticks = static_cast<long long>(front_.SecondsSinceMidnight() * kTicksPerSecond);
+  return static_cast<std::uint16_t>(ticks & 0xFFFF);
+}
+
+}  // namespace lv

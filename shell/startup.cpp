@@ -1,0 +1,147 @@
+// Start-up: the seed, the title screen, the settings file lvcfg.ini and the module list
+// LVMENU.INI, and the menu table.
+#include <algorithm>
+
+#include "platform/numbers.h"
+#include "shell/lvsimu.h"
+
+namespace lv::shell {
+namespace {
+
+constexpr int kSettingsChannel = 1;
+
+// Error references of start-up: one number per group of steps.
+constexpr std::int32_t kRefTitlePause = 1200;  // the title screen's pause and the key flush
+constexpr std::int32_t kRefBuildMenu = 1210;   // building the menu table
+
+const std::string kTitle = "LUMAVERO 2.10";
+const std::string kModuleTitle = "Data Generation and Simulations";
+const std::string kNoticeLine1 = "Random data sets and graphic demonstrations for teaching";
+const std::string kNoticeLine2 = "Written for the classroom: free to use and to share";
+
+const char* const kBuiltInItems[kBuiltInItemCount] = {
+    "A) Generate Data Sets",
+    "B) 95% Confidence Interval Simulation",
+    "C) Flip a Coin Simulation",
+    "D) Demonstrate Central Limit Theorem",
+    "E) List values from a database to the screen",
+    "F) End Program, return to DOS",
+};
+const std::string kQuitItem = "Esc) QUIT:End the program";
+
+int CentredColumn(std::size_t length) {
+  return static_cast<int>(RoundHalfEven((80.0 - static_cast<double>(length)) / 2.0));
+}
+
+}  // namespace
+
+int SeedFromTicks(std::uint16_t ticks) {
+  const int b0 = ticks & 0xFF;
+  const int b1 = (ticks >> 8) & 0xFF;
+  // 16-bit arithmetic without an overflow check: sums from 32768 up wrap around.
+  const auto t = static_cast<std::int16_t>(static_cast<std::uint16_t>(b0 + 128 * b1));
+  const std::string text = NumberText(static_cast<long long>(t));
+  if (text.size() < 4) return 0;
+  return static_cast<int>(ReadNumber(text.substr(3, 2)));
+}
+
+LvSimu::LvSimu(Machine& m)
+    : machine(m),
+      toolkit(m, settings),
+      simulations(m, toolkit, settings),
+      databases(m, toolkit, settings) {
+  toolkit.SetHelp([this] { ShowHelp(); });
+}
+
+void LvSimu::StartUp() {
+  SeedRandom();
+  LoadSettings();
+  settings.Colours.MarkedPair = settings.Colours.WindowPair;
+  settings.Colours.BarPair = settings.Colours.ScreenPair;
+  MainLoop();
+}
+
+void LvSimu::SeedRandom() { machine.Seed(static_cast<std::uint64_t>(SeedFromTicks(machine.TimerTicks()))); }
+
+void LvSimu::LoadSettings() {
+  machine.ClearScreen();
+  machine.SetColours(15, 0);
+  auto title_line = [&](int row, int column, const std::string& text) {
+    machine.MoveCursor(row, column);
+    machine.WriteLine(text);
+  };
+  title_line(12, 34, kTitle);
+  title_line(14, CentredColumn(kModuleTitle.size()), kModuleTitle);
+  title_line(16, CentredColumn(kNoticeLine1.size()), kNoticeLine1);
+  title_line(18, CentredColumn(kNoticeLine2.size()), kNoticeLine2);
+
+  settings.ScreenMode = 0;
+  settings.DataPath.clear();
+  ui::ColourScheme& colours = settings.Colours;
+
+  // The settings file. Any failure stops the reading: the colours fall back as a whole, the
+  // path and mode keep what was read.
+  try {
+    machine.CloseAll();
+    machine.OpenTextRead(kSettingsChannel, "lvcfg.ini");
+    settings.DataPath = machine.ReadLineFrom(kSettingsChannel);
+    // The label and path are centred together; a path too long for that is a failure.
+    const double column = 29.0 - static_cast<double>(settings.DataPath.size()) / 2.0;
+    machine.MoveCursor(20, static_cast<int>(RoundHalfEven(column)));
+    machine.Write("Default file path is :");
+    machine.SetColours(7, 0);
+    machine.WriteLine(settings.DataPath);
+    auto whole_number = [&] { return ToInt16(machine.ReadItemNumber(kSettingsChannel)); };
+    settings.ScreenMode = whole_number();
+    colours.ScreenPair.foreground = whole_number();
+    colours.ScreenPair.background = whole_number();
+    colours.WindowPair.foreground = whole_number();
+    colours.WindowPair.background = whole_number();
+  } catch (const RuntimeError&) {
+    colours.ScreenPair = ui::ColourPair{7, 0};
+    colours.WindowPair = ui::ColourPair{0, 7};
+  }
+  if (settings.ScreenMode <= 0) settings.ScreenMode = 2;
+
+  // The module list: two items per entry, at most ten entries.
+  ModuleList.clear();
+  try {
+    machine.CloseAll();
+    machine.OpenTextRead(kSettingsChannel, "LVMENU.INI");
+    while (!machine.AtEnd(kSettingsChannel)) {
+      ModuleEntry& entry = ModuleList.emplace_back();
+      entry.ModuleId = machine.ReadItemText(kSettingsChannel);
+      entry.ModuleText = machine.ReadItemText(kSettingsChannel);
+      if (ModuleList.size() == kMaxModules) break;
+    }
+    if (ModuleList.empty()) {
+      machine.Write("WARNING:The file LVMENU.INI is missing or bad..." + ui::kPressEnterText);
+      machine.ReadLine();
+    }
+  } catch (const RuntimeError&) {
+    machine.WriteLine("The file LVMENU.INI is missing or bad..." + ui::kPressEnterText);
+    machine.ReadLine();
+  }
+
+  // From here on every unexpected run-time error is reported and the program goes on.
+  machine.handlers().Push([this](const RuntimeError& error) { ErrorReport(error); });
+
+  machine.Step(kRefTitlePause, [&] {
+    machine.PlayTune("MFp1p8");
+    machine.FlushKeys();
+  });
+  machine.Step(kRefBuildMenu, [&] { BuildMenu(); });
+}
+
+void LvSimu::BuildMenu() {
+  MenuItems.assign(std::begin(kBuiltInItems), std::end(kBuiltInItems));
+  for (std::size_t k = 1; k <= ModuleList.size(); ++k) {
+    const ModuleEntry& entry = ModuleList[k - 1];
+    std::string number = Digits(static_cast<long long>(k)) + ") ";
+    MenuItems.push_back(entry.ModuleId == kOwnModuleId ? number + ">>>" + entry.ModuleText + "<<<"
+                                                       : number + entry.ModuleText);
+  }
+  MenuItems.push_back(kQuitItem);
+}
+
+}  // namespace lv::shell

@@ -1,0 +1,131 @@
+#include "tests/support/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "demo/lvdemo.h"
+#include "shell/lvsimu.h"
+
+namespace lv::test {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "lvtest-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::filesystem::path path = PathOf(name);
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDir::Read(const std::string& name) const { return ReadFile(PathOf(name)); }
+
+bool TempDir::Exists(const std::string& name) const {
+  return std::filesystem::exists(PathOf(name));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::tm TestDate() {
+  std::tm date{};
+  date.tm_year = 2026 - 1900;
+  date.tm_mon = 11;
+  date.tm_mday = 24;
+  date.tm_hour = 10;
+  return date;
+}
+
+const Snapshot& RunResult::Snap(const std::string& name) const {
+  static const Snapshot kNone;
+  auto it = snaps.find(name);
+  if (it == snaps.end()) {
+    ADD_FAILURE() << "no snapshot named " << name;
+    return kNone;
+  }
+  return it->second;
+}
+
+const Snapshot& RunResult::Last() const {
+  return snaps.count("exit") != 0 ? Snap("exit") : Snap("end");
+}
+
+bool RunResult::HasEvent(const std::string& line) const {
+  return std::find(events.begin(), events.end(), line) != events.end();
+}
+
+std::vector<std::string> RunResult::EventsStartingWith(const std::string& prefix) const {
+  std::vector<std::string> found;
+  for (const std::string& e : events)
+    if (e.rfind(prefix, 0) == 0) found.push_back(e);
+  return found;
+}
+
+namespace {
+
+RunResult Run(const std::string& dir, const std::string& keys, const RunOptions& options,
+              const std::function<void(Machine&)>& program) {
+  HeadlessFrontEnd front(ParseScript(keys), {.out_dir = options.out_dir,
+                                             .start_ticks = options.ticks,
+                                             .wav_path = {},
+                                             .date = options.date});
+  Machine machine(front, {.current_dir = dir, .file_system = nullptr});
+  RunResult result;
+  result.status = RunHeadless(front, [&] { program(machine); });
+  result.events = front.Events();
+  result.snaps = front.Snapshots();
+  result.elapsed = front.Elapsed();
+  return result;
+}
+
+}  // namespace
+
+RunResult RunLvsimu(const std::string& dir, const std::string& keys, const RunOptions& options) {
+  return Run(dir, keys, options, [](Machine& machine) {
+    shell::LvSimu app(machine);
+    app.StartUp();
+  });
+}
+
+RunResult RunLvdemo(const std::string& dir, const std::string& keys, const std::string& tail,
+                    const RunOptions& options) {
+  return Run(dir, keys, options, [&](Machine& machine) { demo::RunLvDemo(machine, tail); });
+}
+
+Rig::Rig(const std::string& keys, const std::string& current_dir, const RunOptions& options)
+    : front(ParseScript(keys), {.out_dir = options.out_dir,
+                                .start_ticks = options.ticks,
+                                .wav_path = {},
+                                .date = options.date}),
+      machine(front, {.current_dir = current_dir, .file_system = nullptr}),
+      toolkit(machine, settings) {}
+
+bool Rig::Run(const std::function<void()>& action) {
+  try {
+    action();
+    return true;
+  } catch (const ScriptEnded&) {
+    return false;
+  } catch (const ProgramExit&) {
+    return false;
+  }
+}
+
+Snapshot Rig::Snap() const { return TakeSnapshotOf(machine.screen()); }
+
+}  // namespace lv::test
