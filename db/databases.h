@@ -1,14 +1,28 @@
 // Databases: generating data sets (menu item A) and listing a database (menu item E).
+//
+// Error references of the groups of steps (each group runs under the installed handler; the
+// ones marked "own" install a handler of their own for their duration):
+//   4200  listing the database files of the data folder (own: "No .DBF files found")
+//   4300  testing that the database exists (own: the not-found message)
+//   4310  opening the database and reading its header and descriptors
+//   4320  closing a database whose opening failed (own: silent)
+//   4400  listing the records
+//   4500  writing a generated database: create, header, records, record count, close
+//   4510  closing a generated database whose writing failed (own: silent)
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "db/dbf_format.h"
 #include "platform/machine.h"
 #include "ui/settings.h"
 #include "ui/toolkit.h"
 
 namespace lv::db {
+
+inline constexpr int kDatabaseChannel = 1;  // the open database, as a block file
+inline constexpr int kProbeChannel = 2;     // the existence test
 
 // The database the user works on. Name: with path and extension as the selection stores it,
 // or the generated name without extension.
@@ -16,6 +30,15 @@ struct CurrentDatabaseState {
   std::string Name;
   std::int16_t IsOpen = 0;
 };
+
+// The name the selection opens for an answer: ".dbf" appended when it has no "."; the data
+// folder put in front when it has no drive or folder part (":", "\" or "/").
+std::string CompleteDatabaseName(const std::string& answer, const std::string& data_path);
+
+// The name a generated database gets for an answer (without extension): trailing blanks
+// removed, upper case, the data folder in front unless it names a drive, and the extension of
+// its last part dropped.
+std::string GeneratedDatabaseName(const std::string& answer, const std::string& data_path);
 
 class Databases {
  public:
@@ -25,9 +48,26 @@ class Databases {
   void GenerateDataSets();
   void ListValues();
 
+  // The steps of the listing, each usable on its own.
+  void SelectDatabase();
+  void OpenDatabase();
+  void ShowDatabaseSummary();
+  void ListHeading();
+
   CurrentDatabaseState CurrentDatabase;
 
+  // The open database's description (valid while CurrentDatabase.IsOpen is 1).
+  FieldTable Fields;
+  DatabaseInfo Info;
+  // The fields listed: FirstColumn .. LastColumn (from 1) of Fields.
+  int FirstColumn = 1;
+  int LastColumn = 0;
+
  private:
+  void NoDatabase();
+  void DatabaseNotFound();
+  int ColumnsFrom(int first) const;
+
   Machine& machine_;
   ui::Toolkit& toolkit_;
   const ui::Settings& settings_;

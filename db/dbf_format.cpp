@@ -1,0 +1,259 @@
+#include "db/dbf_format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/errors.h"
+#include "platform/numbers.h"
+
+namespace lv::db {
+
+namespace {
+
+void Put16(Block& block, int offset, unsigned value) {
+  block[offset] = static_cast<std::uint8_t>(value & 0xFF);
+  block[offset + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+unsigned Get16(const Block& block, int offset) {
+  return static_cast<unsigned>(block[offset]) | (static_cast<unsigned>(block[offset + 1]) << 8);
+}
+
+std::uint32_t Get32(const Block& block, int offset) {
+  return static_cast<std::uint32_t>(Get16(block, offset)) |
+         (static_cast<std::uint32_t>(Get16(block, offset + 2)) << 16);
+}
+
+// The block (from 1) that holds file byte `offset` (from 0).
+std::int64_t BlockOf(std::uint64_t offset) {
+  return static_cast<std::int64_t>(offset / kBlockSize) + 1;
+}
+
+std::uint64_t RecordOffset(const DatabaseInfo& info, std::uint64_t r) {
+  return info.FirstRecordOffset + (r - 1) * static_cast<std::uint64_t>(info.RecordLength);
+}
+
+// BASIC's MID$: `length` characters from the 1-based `start`, fewer at the end of the text.
+std::string Mid(std::string_view text, std::size_t start, std::size_t length) {
+  if (start < 1 || start > text.size()) return {};
+  return std::string(text.substr(start - 1, length));
+}
+
+}  // namespace
+
+// --- writing -------------------------------------------------------------------------------
+
+Block HeaderBlock(const FieldTable& fields, std::uint16_t record_count, const std::tm& date) {
+  Block block{};
+  int widths = 0;
+  for (const FieldInfo& field : fields) widths += field.Width;
+  block[header::kVersion] = kVersionDbase3;
+  block[header::kYear] = static_cast<std::uint8_t>(((date.tm_year % 100) + 100) % 100);
+  block[header::kMonth] = static_cast<std::uint8_t>(date.tm_mon + 1);
+  block[header::kDay] = static_cast<std::uint8_t>(date.tm_mday);
+  Put16(block, header::kRecordCount, record_count);  // bytes 6-7 stay 0
+  Put16(block, header::kHeaderLength, static_cast<unsigned>(32 * fields.size() + 33));
+  Put16(block, header::kRecordLength, static_cast<unsigned>(1 + widths));
+  return block;
+}
+
+Block DescriptorBlock(const FieldInfo& field, int running_end) {
+  Block block{};
+  const std::size_t name_length = std::min<std::size_t>(field.Name.size(), descriptor::kNameLength);
+  std::memcpy(block.data() + descriptor::kName, field.Name.data(), name_length);
+  block[descriptor::kType] = field.Type.empty() ? 0 : static_cast<std::uint8_t>(field.Type[0]);
+  Put16(block, descriptor::kRunningEnd, static_cast<unsigned>(running_end));
+  block[descriptor::kWidth] = static_cast<std::uint8_t>(field.Width);
+  block[descriptor::kDecimals] = static_cast<std::uint8_t>(field.Decimals);
+  return block;
+}
+
+Block TerminatorBlock() {
+  Block block{};
+  block[0] = kDescriptorEnd;
+  block[1] = 0;  // where record 1 begins; the first record replaces it
+  return block;
+}
+
+DatabaseInfo WriteDatabaseHeader(BlockFile& file, const FieldTable& fields,
+                                 std::uint16_t provisional_count, const std::tm& date) {
+  file.WriteBlock(1, HeaderBlock(fields, provisional_count, date));
+  int running_end = 0;
+  std::int64_t k = 2;
+  for (const FieldInfo& field : fields) {
+    running_end += field.Width;
+    file.WriteBlock(k++, DescriptorBlock(field, running_end));
+  }
+  file.WriteBlock(k, TerminatorBlock());
+
+  DatabaseInfo info;
+  info.RecordCount = provisional_count;
+  info.FieldCount = static_cast<int>(fields.size());
+  info.HeaderLength = 32 * info.FieldCount + 33;
+  info.RecordLength = 1 + running_end;
+  info.HeaderRecordLength = info.RecordLength;
+  info.FirstRecordOffset = static_cast<std::uint64_t>(info.HeaderLength);
+  return info;
+}
+
+void WriteRecordText(BlockFile& file, const DatabaseInfo& info, std::int64_t r,
+                     std::string_view record) {
+  if (record.empty()) return;
+  const std::uint64_t first = RecordOffset(info, static_cast<std::uint64_t>(r));
+  const std::uint64_t last = first + record.size() - 1;
+  for (std::int64_t k = BlockOf(first); k <= BlockOf(last); ++k) {
+    // Past the end of the file a block reads as zero bytes, so the unused rest of the last
+    // block stays 0.
+    Block block = file.ReadBlock(k);
+    const std::uint64_t block_start = static_cast<std::uint64_t>(k - 1) * kBlockSize;
+    const std::uint64_t from = std::max(first, block_start);
+    const std::uint64_t to = std::min(last, block_start + kBlockSize - 1);
+    std::memcpy(block.data() + (from - block_start), record.data() + (from - first),
+                static_cast<std::size_t>(to - from + 1));
+    file.WriteBlock(k, block);
+  }
+}
+
+void PatchRecordCount(BlockFile& file, std::uint16_t count) {
+  Block block = file.ReadBlock(1);
+  Put16(block, header::kRecordCount, count);
+  file.WriteBlock(1, block);
+}
+
+// --- reading -------------------------------------------------------------------------------
+
+std::optional<HeaderReading> ReadDatabaseHeader(BlockFile& file) {
+  const std::uint64_t size = file.Size();
+  if (size < static_cast<std::uint64_t>(kBlockSize)) return std::nullopt;
+  const Block first = file.ReadBlock(1);
+  if (first[header::kVersion] != kVersionDbase3 && first[header::kVersion] != kVersionDbase3Memo) {
+    return std::nullopt;
+  }
+  HeaderReading reading;
+  DatabaseInfo& info = reading.info;
+  info.RecordCount = Get32(first, header::kRecordCount);
+  info.HeaderLength = static_cast<int>(Get16(first, header::kHeaderLength));
+  info.HeaderRecordLength = static_cast<int>(Get16(first, header::kRecordLength));
+  info.RecordLength = info.HeaderRecordLength;
+  info.FirstRecordOffset = static_cast<std::uint64_t>(info.HeaderLength);
+
+  // The descriptors end at a block that begins with byte 13; that byte must lie inside the
+  // file, and there may be no more descriptors than the table holds.
+  for (std::int64_t k = 2;; ++k) {
+    const std::uint64_t block_start = static_cast<std::uint64_t>(k - 1) * kBlockSize;
+    if (block_start >= size) return std::nullopt;
+    const Block block = file.ReadBlock(k);
+    if (block[0] == kDescriptorEnd) break;
+    if (static_cast<int>(reading.fields.size()) == kMaxFields) return std::nullopt;
+    FieldInfo field;
+    const auto* name = reinterpret_cast<const char*>(block.data() + descriptor::kName);
+    field.Name.assign(name, strnlen(name, descriptor::kNameLength));
+    field.Type.assign(1, static_cast<char>(block[descriptor::kType]));
+    field.Width = block[descriptor::kWidth];
+    field.Decimals = block[descriptor::kDecimals];
+    reading.fields.push_back(std::move(field));
+  }
+  info.FieldCount = static_cast<int>(reading.fields.size());
+  if (info.FirstRecordOffset > size) return std::nullopt;
+  return reading;
+}
+
+void CompleteLayout(DatabaseInfo& info, FieldTable& fields) {
+  int start = 1;
+  for (FieldInfo& field : fields) {
+    field.Start = start;
+    start += field.Width;
+  }
+  info.FieldCount = static_cast<int>(fields.size());
+  info.RecordLength = start;  // 1 + the sum of the widths
+  info.FirstRecordOffset = static_cast<std::uint64_t>(info.HeaderLength);
+}
+
+std::optional<RecordText> ReadRecordText(BlockFile& file, const DatabaseInfo& info,
+                                         std::uint64_t r) {
+  if (r < 1 || info.RecordLength < 1) return std::nullopt;
+  const std::uint64_t length = static_cast<std::uint64_t>(info.RecordLength);
+  const std::uint64_t first = RecordOffset(info, r);
+  if (first + length > file.Size()) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  const std::uint64_t last = first + length - 1;
+  for (std::int64_t k = BlockOf(first); k <= BlockOf(last); ++k) {
+    const Block block = file.ReadBlock(k);
+    const std::uint64_t block_start = static_cast<std::uint64_t>(k - 1) * kBlockSize;
+    const std::uint64_t from = std::max(first, block_start);
+    const std::uint64_t to = std::min(last, block_start + kBlockSize - 1);
+    std::memcpy(bytes.data() + (from - first), block.data() + (from - block_start),
+                static_cast<std::size_t>(to - from + 1));
+  }
+  RecordText record;
+  record.DeletedFlag = static_cast<std::uint8_t>(bytes[0]) != kLiveRecord;
+  record.Text = bytes.substr(1);
+  return record;
+}
+
+// --- field texts ---------------------------------------------------------------------------
+
+std::string NumberTextWithin(float value, int width) {
+  std::string text = NumberText(value);
+  const auto limit = static_cast<std::size_t>(std::max(width, 0));
+  if (text.size() <= limit) return text;
+  if (text.find_first_of("ED") != std::string::npos) {
+    // The same value with fewer significant digits, in the same sign-mantissa-exponent form.
+    for (int digits = 6; digits >= 1; --digits) {
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1,
+                    std::fabs(static_cast<double>(value)));
+      std::string mantissa(buffer);
+      const std::size_t e = mantissa.find('e');
+      const int exponent = std::atoi(mantissa.c_str() + e + 1);
+      mantissa.resize(e);
+      if (mantissa.find('.') != std::string::npos) {
+        while (mantissa.back() == '0') mantissa.pop_back();
+        if (mantissa.back() == '.') mantissa.pop_back();
+      }
+      char exponent_text[16];
+      std::snprintf(exponent_text, sizeof exponent_text, "E%c%02d", exponent < 0 ? '-' : '+',
+                    std::abs(exponent));
+      std::string shorter = (value < 0 ? "-" : " ") + mantissa + exponent_text;
+      if (shorter.size() <= limit) return shorter;
+    }
+  }
+  text.resize(limit);
+  return text;
+}
+
+std::string FieldText(float value, int width) {
+  std::string text = NumberTextWithin(value, width);
+  text.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
+  return text;
+}
+
+std::string ColumnFormat(const FieldInfo& field) {
+  if (field.Decimals >= field.Width) {
+    throw RuntimeError(kIllegalFunctionCall, "field " + field.Name + " has no room for its " +
+                                                 std::to_string(field.Decimals) + " decimals");
+  }
+  if (field.Decimals == 0) return std::string(static_cast<std::size_t>(field.Width), '#');
+  return std::string(static_cast<std::size_t>(field.Width - field.Decimals - 1), '#') + "." +
+         std::string(static_cast<std::size_t>(field.Decimals), '#');
+}
+
+std::string FieldValue(const RecordText& record, const FieldInfo& field) {
+  return Mid(record.Text, static_cast<std::size_t>(std::max(field.Start, 1)),
+             static_cast<std::size_t>(field.Width));
+}
+
+std::string ListedFieldText(const FieldInfo& field, std::string_view text) {
+  if (field.Type == "C" || field.Type == "L") return std::string(text);
+  if (field.Type == "D") return Mid(text, 5, 2) + "/" + Mid(text, 7, 2) + "/" + Mid(text, 3, 2);
+  std::string number(text);
+  if (const std::size_t percent = number.find('%'); percent != std::string::npos) {
+    number[percent] = ' ';
+  }
+  return FormatNumber(ColumnFormat(field), ReadNumber(number));
+}
+
+}  // namespace lv::db

@@ -1,0 +1,142 @@
+// The dBASE III table format as this system writes and reads it, reached through the 32-byte
+// blocks of a BlockFile. Pure format code: no screen, no keyboard, no error handler.
+//
+// File layout: a 32-byte header, one 32-byte descriptor per field, a block that begins with the
+// terminator byte 13, then the records back to back from the header length H on, each one record
+// length L long (a deletion flag and the field texts). All numbers are little-endian.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace lv::db {
+
+inline constexpr int kMaxFields = 128;  // the size of the field table
+inline constexpr std::uint8_t kVersionDbase3 = 3;
+inline constexpr std::uint8_t kVersionDbase3Memo = 131;
+inline constexpr std::uint8_t kDescriptorEnd =
+    13;  // first byte of the block after the last descriptor
+inline constexpr std::uint8_t kLiveRecord = 0x20;  // deletion flag of a record that is not deleted
+
+// Header block (block 1), byte offsets.
+namespace header {
+inline constexpr int kVersion = 0;        // 3, or 131 with memo fields
+inline constexpr int kYear = 1;           // last update: year, last two digits
+inline constexpr int kMonth = 2;          //   month 1..12
+inline constexpr int kDay = 3;            //   day 1..31
+inline constexpr int kRecordCount = 4;    // 32-bit count; written as 16 bits and two 0 bytes
+inline constexpr int kHeaderLength = 8;   // 16-bit H = 32 x fields + 33, the offset of record 1
+inline constexpr int kRecordLength = 10;  // 16-bit L = 1 + the sum of the field widths
+}  // namespace header
+
+// Field descriptor block (blocks 2 .. fields + 1), byte offsets.
+namespace descriptor {
+inline constexpr int kName = 0;  // up to 10 bytes, padded with 0 bytes
+inline constexpr int kNameLength = 10;
+inline constexpr int kType = 11;        // type letter
+inline constexpr int kRunningEnd = 12;  // 16-bit sum of the widths of this field and those before
+inline constexpr int kWidth = 16;
+inline constexpr int kDecimals = 17;
+}  // namespace descriptor
+
+struct FieldInfo {
+  std::string Name;  // up to 10 characters
+  std::string Type;  // one letter
+  int Width = 0;     // 0..255
+  int Decimals = 0;  // 0..255
+  int Start = 1;     // first character within the record text (after the deletion flag), from 1
+};
+
+// Entries in descriptor order; never more than kMaxFields.
+using FieldTable = std::vector<FieldInfo>;
+
+struct DatabaseInfo {
+  // Header bytes 4-7 as an unsigned 32-bit number (this writer keeps bytes 6-7 at 0).
+  std::uint32_t RecordCount = 0;
+  int FieldCount = 0;
+  int HeaderLength = 0;        // H, header bytes 8-9
+  int HeaderRecordLength = 0;  // Lh, header bytes 10-11
+  int RecordLength = 0;        // L = 1 + the sum of the widths
+  std::uint64_t FirstRecordOffset = 0;
+};
+
+// One record's bytes after the deletion flag (L - 1 characters) and whether it is deleted.
+struct RecordText {
+  std::string Text;
+  bool DeletedFlag = false;
+};
+
+// --- writing -------------------------------------------------------------------------------
+
+Block HeaderBlock(const FieldTable& fields, std::uint16_t record_count, const std::tm& date);
+Block DescriptorBlock(const FieldInfo& field, int running_end);
+Block TerminatorBlock();
+
+// Writes blocks 1 .. fields + 2 of a new database (header with the provisional record count,
+// descriptors, terminator) and returns the layout for the record writes that follow.
+// Pre: at most kMaxFields fields, each name at most 10 characters and type one letter.
+DatabaseInfo WriteDatabaseHeader(BlockFile& file, const FieldTable& fields,
+                                 std::uint16_t provisional_count, const std::tm& date);
+
+// Writes one whole record (deletion flag and field texts, L bytes) as record r (from 1): every
+// block the record touches is read, changed and written back, so the bytes around it keep
+// their value and the file ends at a block boundary.
+void WriteRecordText(BlockFile& file, const DatabaseInfo& info, std::int64_t r,
+                     std::string_view record);
+
+// Puts the final record count into header bytes 4-5 (block 1 read back and written again).
+void PatchRecordCount(BlockFile& file, std::uint16_t count);
+
+// --- reading -------------------------------------------------------------------------------
+
+// Reads the header and the descriptors. Returns nullopt for a file that is not a database: a
+// version byte other than 3 or 131, fewer than 32 bytes, more than kMaxFields descriptors, no
+// block beginning with byte 13 before the end of the file, or record 1 beyond the end. The
+// result has the header's values; CompleteLayout derives the rest.
+struct HeaderReading {
+  DatabaseInfo info;
+  FieldTable fields;
+};
+std::optional<HeaderReading> ReadDatabaseHeader(BlockFile& file);
+
+// Fills in each field's start, L = 1 + the sum of the widths, and the offset of record 1 (H).
+// Records are spaced by L, whatever the header's own record length says.
+void CompleteLayout(DatabaseInfo& info, FieldTable& fields);
+
+// Reads record r (from 1). Returns nullopt when the record does not lie wholly inside the file,
+// so a count that claims more records than the file holds lists only those there are.
+std::optional<RecordText> ReadRecordText(BlockFile& file, const DatabaseInfo& info,
+                                         std::uint64_t r);
+
+// --- field texts ---------------------------------------------------------------------------
+
+// The text that a generated value is stored as: its NumberText, left-aligned and padded with
+// blanks to the width. An exponent form too long for the width is written with fewer
+// significant digits, the exponent kept (" 1.235E+07" for 12345678 in 10 characters).
+std::string FieldText(float value, int width);
+
+// The number text of `value` in at most `width` characters: NumberText when it fits, else the
+// exponent form with as many significant digits as fit; only when not even one digit and the
+// exponent fit is it cut to the width.
+std::string NumberTextWithin(float value, int width);
+
+// The "#" pattern a numeric field is listed with: width - decimals - 1 "#", ".", decimals "#";
+// width "#" when there are no decimals. Error 5 when the decimals are not below the width.
+std::string ColumnFormat(const FieldInfo& field);
+
+// The text of field `field` in a record text (width characters from its start; shorter when the
+// record text ends first).
+std::string FieldValue(const RecordText& record, const FieldInfo& field);
+
+// How a listing shows a field's text: character and logical fields as stored, dates as
+// MM/DD/YY, everything else as its number in the field's ColumnFormat (a first "%" in the text
+// counts as a blank). Error 5 from ColumnFormat for a numeric field it cannot form.
+std::string ListedFieldText(const FieldInfo& field, std::string_view text);
+
+}  // namespace lv::db
