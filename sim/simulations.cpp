@@ -1,10 +1,72 @@
+// What the three demonstrations share: text placement, the explanation page, the frame of the
+// interval and coin plots, and the closing question.
 #include "sim/simulations.h"
+
+#include <cctype>
+
+#include "platform/numbers.h"
 
 namespace lv::sim {
 
-// Placeholders until the demonstrations land: each returns to the menu at once.
-void Simulations::ConfidenceIntervalSimulation() {}
-void Simulations::CoinFlipSimulation() {}
-void Simulations::CentralLimitDemonstration() {}
+namespace {
+
+const std::string kAgainQuestion = "Choose: (R)epeat Simulation (E)xplain or (Q)uit :";
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+void Simulations::WriteAt(int row, int column, const std::string& text, bool line_end) {
+  machine_.MoveCursor(row, column);
+  if (line_end) {
+    machine_.WriteLine(text);
+  } else {
+    machine_.Write(text);
+  }
+}
+
+void Simulations::WriteCentred(int row, const std::string& text, bool line_end) {
+  const double column = RoundHalfEven((80.0 - static_cast<double>(text.size())) / 2.0);
+  WriteAt(row, static_cast<int>(column), text, line_end);
+}
+
+int Simulations::ShowExplanation(const std::vector<std::string>& lines, int top) {
+  ui::PickListArgs args;
+  args.Items = lines;
+  args.WinRows = static_cast<int>(lines.size());
+  args.WinTop = top;
+  args.WinLeft = 1;
+  args.WinWidth = 70;
+  args.PlainBar = 1;
+  args.LetterSelect = 0;
+  args.ListFooter = ui::kPressEnterText + " to Continue";
+  return toolkit_.PickList(args).ResultCode;
+}
+
+void Simulations::StartPlotScreen() {
+  machine_.SetScreenMode(settings_.ScreenMode);
+  machine_.ClearScreen();
+  machine_.DrawLine(80, 94, 500, 94);
+  machine_.DrawLine(80, 30, 80, 158);
+  for (int k = 1; k <= 9; ++k) {
+    const int y = 30 + 16 * (k - 1);
+    machine_.DrawLine(80, y, 75, y);
+  }
+}
+
+Simulations::Answer Simulations::AskAgain(std::int32_t reference, bool erase_row) {
+  std::string answer;
+  machine_.Step(reference, [&] {
+    if (erase_row) WriteAt(25, 1, std::string(79, ' '));
+    WriteAt(25, 1, kAgainQuestion);
+    answer = UpperCase(machine_.ReadLine(""));
+  });
+  if (answer == "R") return Answer::kRepeat;
+  if (answer == "E") return Answer::kExplain;
+  return Answer::kQuit;
+}
 
 }  // namespace lv::sim

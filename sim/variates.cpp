@@ -52,6 +52,13 @@ float ExponentialVariate(Machine& machine) {
   return -std::log(u);
 }
 
+int UniformIndex(Machine& machine, int count) {
+  const float u = Uniform01(machine);
+  const int index = static_cast<int>(u * static_cast<float>(count));
+  // u * count can round up to count itself in single precision for large counts.
+  return index < count ? index : count - 1;
+}
+
 float RoundToDecimals(float x, float d) {
   const float p = std::pow(10.0f, std::floor(d));
   const float scaled = std::fabs(x) * p;

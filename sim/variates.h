@@ -3,8 +3,9 @@
 // All arithmetic is single precision. Running sums live in a float and are rounded to float after
 // every addition, in the order in which the uniforms are drawn, so a given generator state always
 // yields the same values. None of these keeps state of its own: each call advances the machine's
-// generator by the number of uniforms it draws (1 for Uniform01, UniformVariate and
-// ExponentialVariate; 12 for StandardNormal12 and NormalVariate; k for StandardNormalSum).
+// generator by the number of uniforms it draws (1 for Uniform01, UniformVariate,
+// ExponentialVariate and UniformIndex; 12 for StandardNormal12 and NormalVariate; k for
+// StandardNormalSum).
 #pragma once
 
 #include "platform/machine.h"
@@ -30,6 +31,9 @@ float UniformVariate(Machine& machine, float min, float max);
 // -ln(u), mean 1, never negative. The generator can return exactly 0; that draw is taken as the
 // smallest positive uniform step, 2^-24, so the result stays finite (at most about 16.64).
 float ExponentialVariate(Machine& machine);
+
+// A member index 0 .. count - 1, every one equally likely, from one uniform (count >= 1).
+int UniformIndex(Machine& machine, int count);
 
 // x rounded to d decimal places, of which only the integer part (floor) of d counts. The scaled
 // magnitude |x| * 10^floor(d) goes through a signed 32-bit integer, halves to the even neighbour.

@@ -1,0 +1,211 @@
+// Menu item D: the central limit theorem. A population of 500 values on the plot scale 0 to 26
+// (normal, uniform or exponential) is drawn on the left; for the sample sizes 1, 2, 5, 10 and 30
+// the histogram of 100 sample means is drawn on the right, one size after another.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/numbers.h"
+#include "sim/simulations.h"
+#include "sim/variates.h"
+
+namespace lv::sim {
+
+namespace {
+
+// Groups of steps, as the error report names them. An error in a group abandons the rest of
+// that group only; the activity goes on with the next group.
+enum CltStep : std::int32_t {
+  kCltTitle = 3210,           // text screen and heading
+  kCltExplanation = 3220,     // the explanation page
+  kCltChoice = 3230,          // the list of distributions
+  kCltPopulation = 3310,      // wait message and the 500 population values
+  kCltPopulationPlot = 3320,  // the left-hand plot
+  kCltMeans = 3330,           // one sample size: 100 means and the right-hand plot
+  kCltPause = 3340,           // the Esc check and the pause after a sample size
+  kCltQuestion = 3350,        // repeat, explain or quit
+};
+
+constexpr int kPopulationSize = 500;
+constexpr int kSamplesPerSize = 100;
+constexpr float kPlotScale = 26.0f;
+constexpr int kUniformsPerNormal = 50;
+const std::string kPlotTitle = "Demonstration of the Central Limit Theorem";
+
+const std::vector<std::string> kExplanation = {
+    "",
+    "DEMONSTRATION:Central Limit Theorem",
+    "",
+    "The Central Limit Theorem states that sample means drawn from an",
+    "arbitrary distribtion will be approximately normally distributed.",
+    "when the sample size is 'large'",
+    "",
+    "In this demonstration, 100 sample means of size 2 to 30 are taken from",
+    "an underlying distribution. A plot of the original distribution is ",
+    "displayed as well as a histogram of the sample means.  As you will see, ",
+    "the larger the sample size taken:",
+    " - sample distribution approachs normality (bell-shaped)",
+    " - the standard error of the mean gets smaller (distribution tighter)",
+    "",
+    "Note:in order to display both graphs on the screen, the height of the",
+    "plots may not be to scale.",
+    "",
+};
+
+// Adds one to the bin of x: bin floor(x) + 1, so bin b holds the values from b - 1 up to but not
+// including b. A value outside bins 0 to 50 has no bin and is counted nowhere.
+void CountInBin(std::array<float, kCountBins>& counts, float x) {
+  const float lower = std::floor(x);
+  if (!(lower >= -1.0f && lower < static_cast<float>(kCountBins - 1))) return;
+  counts[static_cast<std::size_t>(static_cast<int>(lower) + 1)] += 1.0f;
+}
+
+std::array<float, kPlotBins> PlottedBins(const std::array<float, kCountBins>& counts) {
+  std::array<float, kPlotBins> bins{};
+  for (int b = 1; b <= kPlotBins; ++b) bins[static_cast<std::size_t>(b - 1)] = counts[b];
+  return bins;
+}
+
+}  // namespace
+
+void Simulations::CentralLimitDemonstration() {
+  for (;;) {
+    machine_.Step(kCltTitle, [&] {
+      toolkit_.ResetScreen();
+      WriteCentred(1, "CENTRAL LIMIT DEMONSTRATION");
+    });
+    int result = 0;
+    machine_.Step(kCltExplanation, [&] { result = ShowExplanation(kExplanation, 3); });
+    if (result == 1) return;
+
+    bool cancelled = false;
+    machine_.Step(kCltChoice, [&] {
+      toolkit_.ClearArea();
+      ui::PickListArgs args;
+      args.Items = {"Normal Distribution", "Uniform Distribuion", "Exponential Distribution"};
+      args.ListTitle = "Choose PDF to Use";
+      args.WinRows = 6;
+      args.WinTop = 7;
+      args.WinLeft = 26;
+      args.WinWidth = 25;
+      args.PlainBar = 0;
+      args.LetterSelect = 1;
+      args.CursorRow = 1;
+      const ui::PickListResult chosen = toolkit_.PickList(args);
+      if (chosen.ResultCode == 1) {
+        cancelled = true;
+        toolkit_.ClearArea();
+        return;
+      }
+      // Enter, a letter, or Left and Right (which put the bar back on the first row).
+      distribution_choice_ = chosen.CursorRow;
+    });
+    if (cancelled) return;
+    if (!GenerateDistribution()) return;
+  }
+}
+
+bool Simulations::GenerateDistribution() {
+  Answer answer = Answer::kQuit;
+  do {
+    machine_.Step(kCltPopulation, [&] {
+      toolkit_.ResetScreen();
+      population_counts_.fill(0.0f);
+      running_max_ = -1e35f;
+      means_divisor_ = 10.0f;
+      toolkit_.ShowMessage("", "Generating Distribution...");
+      BuildCltPopulation();
+    });
+    machine_.Step(kCltPopulationPlot, [&] {
+      DrawDistributionPlot({.PlotSide = 1,
+                            .PlotCounts = PlottedBins(population_counts_),
+                            .PlotCaption = "Based on " + distribution_name_,
+                            .PlotTitle = kPlotTitle,
+                            .PlotDivisor = 100.0f});
+    });
+    bool last = false;
+    for (std::size_t k = 0; k < kSampleSizeTable.size() && !last; ++k) {
+      machine_.Step(kCltMeans, [&] { PlotSampleMeans(kSampleSizeTable[k]); });
+      machine_.Step(kCltPause, [&] {
+        // Esc typed during the series makes this sample size the last one; any other key
+        // typed meanwhile is dropped.
+        if (machine_.PollKey() == keys::kEsc) {
+          machine_.PlayTune("o1a16");
+          last = true;
+        }
+        machine_.PlayTune("mfp1p1");
+      });
+    }
+    answer = AskAgain(kCltQuestion, true);
+  } while (answer == Answer::kRepeat);
+  return answer == Answer::kExplain;
+}
+
+void Simulations::BuildCltPopulation() {
+  clt_population_.assign(kPopulationSize, 0.0f);
+  switch (distribution_choice_) {
+    case 2:
+      distribution_name_ = "Uniform Distribution";
+      break;
+    case 3:
+      distribution_name_ = "Exponential Distribution";
+      break;
+    default:
+      distribution_name_ = "Normal Distribution";
+      break;
+  }
+  for (float& x : clt_population_) {
+    switch (distribution_choice_) {
+      case 2:
+        x = Uniform01(machine_) * kPlotScale;
+        break;
+      case 3:
+        // Mean 26 / 5 on the plot scale, cut at 26.
+        do {
+          x = kPlotScale * ExponentialVariate(machine_) / 5.0f;
+        } while (x > kPlotScale);
+        break;
+      default: {
+        // z = -4 maps to 0 and z = +4 to 26.
+        const float z = StandardNormalSum(machine_, kUniformsPerNormal);
+        x = (z + 4.0f) * kPlotScale / 8.0f;
+        break;
+      }
+    }
+    CountInBin(population_counts_, x);
+  }
+}
+
+void Simulations::PlotSampleMeans(float n) {
+  mean_counts_.fill(0.0f);
+  const int members = static_cast<int>(n);
+  if (!clt_population_.empty()) {
+    for (int s = 0; s < kSamplesPerSize; ++s) {
+      float sum = 0.0f;
+      for (int i = 0; i < members; ++i) {
+        sum = sum + clt_population_[static_cast<std::size_t>(
+                        UniformIndex(machine_, static_cast<int>(clt_population_.size())))];
+      }
+      CountInBin(mean_counts_, sum / n);
+    }
+  }
+  for (int b = 1; b <= kPlotBins; ++b) {
+    if (mean_counts_[b] > running_max_) running_max_ = mean_counts_[b];
+  }
+  // The tallest bar of the run so far gets the full height; the scale never shrinks in a run.
+  float divisor = 10.0f;
+  while (running_max_ / divisor * 150.0f > 150.0f) divisor += 1.0f;
+  means_divisor_ = divisor;
+
+  // Erase the right half (columns 40 to 79), without running past the mode's last column.
+  const int columns = machine_.screen().Info().columns;
+  const int blanks = std::min(40, columns - 39);
+  for (int row = 1; row <= 25 && blanks > 0; ++row) WriteAt(row, 40, std::string(blanks, ' '));
+
+  DrawDistributionPlot({.PlotSide = 0,
+                        .PlotCounts = PlottedBins(mean_counts_),
+                        .PlotCaption = NumberText(100) + " samples of size " + NumberText(n),
+                        .PlotTitle = kPlotTitle,
+                        .PlotDivisor = divisor});
+}
+
+}  // namespace lv::sim

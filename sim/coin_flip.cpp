@@ -1,0 +1,117 @@
+// Menu item C: 100 flips of a fair coin and the cumulative share of heads, drawn flip by flip
+// against the expected value one half.
+#include <cmath>
+
+#include "platform/numbers.h"
+#include "sim/simulations.h"
+#include "sim/variates.h"
+
+namespace lv::sim {
+
+namespace {
+
+// Groups of steps, as the error report names them. An error in a group abandons the rest of
+// that group only; the activity goes on with the next group.
+enum CoinStep : std::int32_t {
+  kCoinTitle = 3110,        // text screen and heading
+  kCoinExplanation = 3120,  // the explanation page
+  kCoinFrame = 3130,        // graphics screen, frame and labels
+  kCoinFlips = 3140,        // the 100 flips and their graph
+  kCoinResults = 3150,      // the results block
+  kCoinQuestion = 3160,     // repeat, explain or quit
+};
+
+constexpr int kFlips = 100;
+// 128 pixels for the proportions 0 to 1; one half lies on y = 94.
+constexpr float kPixelsPerUnit = 128.0f;
+constexpr float kHalfY = 94.0f;
+// A short rest after every flip paces the graph.
+constexpr const char* kFlipPause = "mfp32";
+
+const std::vector<std::string> kExplanation = {
+    "",
+    "SIMULATION: Flipping a Fair Coin",
+    "",
+    "PURPOSE:Demonstrate Cumulative Relative Frequency",
+    "",
+    "In this simulation, a 'coin' is flipped 100 times. The cumulative relative",
+    "frequency is plotted on a graph to demonstrate how this approaches the ",
+    "expected frequency (0.50) as the number of flips increases. You may",
+    "repeat this simulation a number of times to see how subsequent trials",
+    "result in different results.",
+    "",
+};
+
+}  // namespace
+
+float FlipCoin(Machine& machine) { return Uniform01(machine) <= 0.5f ? 1.0f : 0.0f; }
+
+void Simulations::CoinFlipSimulation() {
+  for (;;) {
+    machine_.Step(kCoinTitle, [&] {
+      machine_.SetScreenMode(0);
+      toolkit_.ResetScreen();
+      WriteCentred(1, "LUMAVERO SIMULATIONS");
+    });
+    // Whichever key closes the page (Esc too), the flips follow.
+    machine_.Step(kCoinExplanation, [&] { ShowExplanation(kExplanation, 6); });
+
+    Answer answer = Answer::kQuit;
+    do {
+      machine_.Step(kCoinFrame, [&] {
+        StartPlotScreen();
+        WriteCentred(1, "Relative Cumulative Frequency of Heads- Fair Coin Flip", true);
+        WriteAt(11, 1, "Expected");
+        WriteAt(12, 1, "Value=", true);
+        WriteAt(13, 1, "0.50", true);
+        WriteAt(4, 1, "1.00", true);
+        WriteAt(8, 1, "0.75", true);
+        WriteAt(16, 1, "0.25", true);
+        WriteAt(20, 1, "0.00", true);
+      });
+      machine_.Step(kCoinFlips, [&] { FlipCoins(); });
+      machine_.Step(kCoinResults, [&] { WriteCoinResults(); });
+      answer = AskAgain(kCoinQuestion);
+    } while (answer == Answer::kRepeat);
+    if (answer != Answer::kExplain) return;
+  }
+}
+
+void Simulations::FlipCoins() {
+  head_count_ = 0;
+  int x_offset = 0;
+  int previous_y = 0;
+  for (int flip = 1; flip <= kFlips; ++flip) {
+    WriteAt(24, 1, "FLIP NUMBER" + NumberText(flip) + " RESULT:");
+    const float head = FlipCoin(machine_);
+    machine_.Write(head > 0.0f ? "HEAD " : "TAIL  ");
+    head_count_ += static_cast<int>(head);
+    const float p = static_cast<float>(head_count_) / static_cast<float>(flip);
+    x_offset += 4;
+    const int x = x_offset + 94;
+    const int y = static_cast<int>(std::floor((0.5f - p) * kPixelsPerUnit + kHalfY));
+    if (flip == 1) {
+      machine_.SetPoint(x, y, 1);
+    } else {
+      machine_.DrawLine(x - 4, previous_y, x, y);
+    }
+    previous_y = y;
+    machine_.PlayTune(kFlipPause);
+  }
+  WriteAt(24, 1, std::string(60, ' '));
+}
+
+void Simulations::WriteCoinResults() {
+  WriteAt(9, 65, "RESULTS...", true);
+  WriteAt(10, 65, "----------", true);
+  WriteAt(11, 65, "NUMBER HEADS:", true);
+  machine_.MoveCursor(12, 65);
+  machine_.WriteNumber(static_cast<long long>(head_count_));
+  WriteAt(13, 65, "NUMBER TAILS:", true);
+  machine_.MoveCursor(14, 65);
+  machine_.WriteNumber(static_cast<long long>(kFlips - head_count_));
+  WriteAt(15, 65, "PROPORTION HEADS", true);
+  WriteAt(16, 65, FormatNumber("##.##", static_cast<float>(head_count_) / 100.0f), true);
+}
+
+}  // namespace lv::sim

@@ -1,0 +1,138 @@
+// Menu item B: 100 confidence intervals from samples of one normal population, drawn against the
+// true mean, and how many of them cover it.
+#include <cmath>
+
+#include "platform/numbers.h"
+#include "sim/simulations.h"
+#include "sim/variates.h"
+
+namespace lv::sim {
+
+namespace {
+
+// Groups of steps, as the error report names them. An error in a group abandons the rest of
+// that group only; the activity goes on with the next group.
+enum CiStep : std::int32_t {
+  kCiTitle = 3010,        // text screen and heading
+  kCiExplanation = 3020,  // the explanation page
+  kCiPopulation = 3030,   // wait message and the 200 population values
+  kCiFrame = 3040,        // graphics screen, frame and labels
+  kCiSamples = 3050,      // the 100 intervals
+  kCiResults = 3060,      // the results block
+  kCiQuestion = 3070,     // repeat, explain or quit
+};
+
+constexpr int kSamples = 100;
+constexpr float kTrueMean = 0.0f;
+// Pixels per standard error of a mean of 30 from sigma 1: 8 standard errors take 100 pixels.
+constexpr float kPixelsPerSe = 12.5f;
+constexpr float kMeanLineY = 94.0f;
+
+const std::vector<std::string> kExplanation = {
+    "",
+    "SIMULATION:Confidence Interval Demonstration for a Normal Distribution",
+    "",
+    "PURPOSE:Demonstrate the meaning of a Confidence Interval.",
+    "",
+    "In this simulation, 100 random samples (n=30) are taken from a population",
+    "with a Normal distribution. Each time a sample is taken, a 95% C.I. is",
+    "calculated. You would expect about 95 out of 100 of these confidence",
+    "intervals to include the population mean. Each C.I. is plotted against the",
+    "mean so you can visually see which cover the mean, and which do not.",
+    "",
+};
+
+// The pixel row of a value: larger values lie lower on the screen.
+int PixelRow(float value) {
+  const float y =
+      (value - kTrueMean) * std::sqrt(static_cast<float>(kCiSampleSize)) * kPixelsPerSe +
+      kMeanLineY;
+  return static_cast<int>(std::floor(y));
+}
+
+}  // namespace
+
+ConfidenceInterval SampleInterval(Machine& machine, const std::vector<float>& population) {
+  const int size = static_cast<int>(population.size());
+  float sum = 0.0f;
+  float sum_of_squares = 0.0f;
+  for (int i = 0; i < kCiSampleSize; ++i) {
+    const float value = population[static_cast<std::size_t>(UniformIndex(machine, size))];
+    sum = sum + value;
+    sum_of_squares = sum_of_squares + value * value;
+  }
+  const auto n = static_cast<float>(kCiSampleSize);
+  const float mean = sum / n;
+  float variance = (sum_of_squares - sum * sum / n) / (n - 1.0f);
+  // Rounding can leave a tiny negative value when the members are (nearly) all equal; the
+  // spread is then zero, not the square root of a negative number.
+  if (variance < 0.0f) variance = 0.0f;
+  const float se = std::sqrt(variance) / std::sqrt(n);
+  return {mean - kCiMultiplier * se, mean + kCiMultiplier * se};
+}
+
+void Simulations::ConfidenceIntervalSimulation() {
+  for (;;) {
+    machine_.Step(kCiTitle, [&] {
+      machine_.SetScreenMode(0);
+      toolkit_.ResetScreen();
+      WriteCentred(1, "LUMAVERO SIMULATIONS");
+    });
+    int result = 0;
+    machine_.Step(kCiExplanation, [&] { result = ShowExplanation(kExplanation, 6); });
+    if (result == 1) return;
+
+    machine_.Step(kCiPopulation, [&] {
+      toolkit_.ResetScreen();
+      toolkit_.ShowMessage("Generating Data.", "This may take a while.");
+      ci_population_.assign(kCiPopulationSize, 0.0f);
+      for (float& value : ci_population_) value = StandardNormal12(machine_);
+    });
+
+    Answer answer = Answer::kQuit;
+    do {
+      machine_.Step(kCiFrame, [&] {
+        StartPlotScreen();
+        WriteCentred(1, "Plot of 95% CI of 100 samples", true);
+        WriteAt(12, 1, "True mean");
+        WriteAt(4, 1, "4 sem ", true);
+        WriteAt(8, 1, "2 sem.", true);
+        WriteAt(16, 1, "2 sem ", true);
+        WriteAt(20, 1, "4 sem ", true);
+      });
+      machine_.Step(kCiSamples, [&] { DrawIntervals(); });
+      machine_.Step(kCiResults, [&] { WriteCiResults(); });
+      answer = AskAgain(kCiQuestion);
+    } while (answer == Answer::kRepeat);
+    if (answer != Answer::kExplain) return;
+  }
+}
+
+void Simulations::DrawIntervals() {
+  covered_count_ = 0;
+  if (ci_population_.empty()) return;
+  for (int j = 1; j <= kSamples; ++j) {
+    const ConfidenceInterval interval = SampleInterval(machine_, ci_population_);
+    const int x = 94 + 4 * j;
+    machine_.DrawLine(x, PixelRow(interval.lower), x, PixelRow(interval.upper));
+    if (interval.Covers(kTrueMean)) ++covered_count_;
+  }
+}
+
+void Simulations::WriteCiResults() {
+  WriteAt(9, 65, "RESULTS...", true);
+  WriteAt(10, 65, "----------", true);
+  WriteAt(11, 65, "COVER MEAN:", true);
+  machine_.MoveCursor(12, 65);
+  machine_.WriteNumber(static_cast<long long>(covered_count_));
+  machine_.WriteLine(" lines");
+  WriteAt(13, 65, "MISSED MEAN:", true);
+  machine_.MoveCursor(14, 65);
+  machine_.WriteNumber(static_cast<long long>(kSamples - covered_count_));
+  machine_.WriteLine(" lines");
+  WriteAt(15, 65, "PERCENT COVERED", true);
+  // With exactly 100 samples the count is the percentage.
+  WriteAt(16, 65, FormatNumber("###%", covered_count_));
+}
+
+}  // namespace lv::sim
