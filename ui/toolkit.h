@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine.h"
@@ -40,10 +41,13 @@ struct PickListArgs {
   int CursorRow = 1;     // initial row of the bar
 };
 
+// An empty item list returns at once with ResultCode 1 and CurrentItem 0, drawing nothing.
 struct PickListResult {
   int ResultCode = 0;  // 1 Esc; 2 Enter or a letter choice; 7 Left or Right
+  // Enter, Esc: the bar's row in the window; a letter choice: the chosen item's index; Left or
+  // Right: 1.
   int CursorRow = 1;
-  float CurrentItem = 1;
+  float CurrentItem = 1;  // the item under the bar when the ending key was read
 };
 
 struct InputArgs {
@@ -82,15 +86,20 @@ class Toolkit {
   void CentreText(const std::string& text, int row, float left, int width, Centring rule);
   Area LastArea;
 
-  // The line editor, at the cursor, with `initial` already written before it.
+  // The line editor, at the cursor, with `initial` already written before it. On Enter the
+  // text is read back from the screen field (leading blanks removed, trailing blanks kept).
   EditOutcome EditLine(const std::string& initial, float FieldWidth);
 
+  // Leaves the window drawn, LastArea set to it and WindowPair current. F1 runs the help
+  // function and draws the list again (without the consumed title and footer).
   PickListResult PickList(PickListArgs& args);
 
-  // FieldWidth is updated when it was 0.
+  // Rows 10..17, centred. FieldWidth is updated when it was 0; the texts in args are left as
+  // they are (each window uses them once). Erases itself; leaves ScreenPair current.
   InputOutcome InputWindow(InputArgs& args);
-  // Returns ResultCode: 1 when Esc closed it, else 0.
+  // Returns ResultCode: 1 when Esc closed it, else 0. Erases itself.
   int MessageWindow(const std::string& WinTitle, const std::string& WinPrompt);
+  // The same window, without waiting; it stays until ClearArea or a cleared screen.
   void ShowMessage(const std::string& WinTitle, const std::string& WinPrompt);
   float NoWait = 0;
 
@@ -98,6 +107,16 @@ class Toolkit {
   std::string TakeInterruptedTitle();
 
  private:
+  // Writes at the cursor in the colours in force, which moves on by the text's length. A write
+  // never wraps or scrolls: one that ends in column 80 leaves the cursor there, and one that
+  // would run past column 80 is error 5 (illegal function call) before anything is written.
+  void Put(std::string_view text);
+  // The box of DrawShadowBox, with an optional title on the top border and footer on the
+  // bottom one (pick-list centring), each consumed (set to "") once drawn.
+  void DrawFramedBox(int top, int rows, float left, int width, std::string& title,
+                     std::string& footer);
+  Key ReadKey();
+
   Machine& machine_;
   const Settings& settings_;
   std::function<void()> show_help_;

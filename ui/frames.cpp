@@ -1,0 +1,147 @@
+// Frames, shadows and area clearing: the primitives every window shares.
+#include <string>
+#include <string_view>
+
+#include "platform/errors.h"
+#include "platform/numbers.h"
+#include "ui/toolkit.h"
+
+namespace lv::ui {
+namespace {
+
+// Single-line frame characters (code page 437).
+constexpr std::uint8_t kTopLeft = 218;
+constexpr std::uint8_t kTopRight = 191;
+constexpr std::uint8_t kBottomLeft = 192;
+constexpr std::uint8_t kBottomRight = 217;
+constexpr char kHorizontal = static_cast<char>(196);
+constexpr char kVertical = static_cast<char>(179);
+
+// A screen position or count held as a real value, as a whole number (halves to even).
+int Whole(double value) { return ToInt16(value); }
+
+std::string Blanks(int count) {
+  if (count < 0) throw RuntimeError(kIllegalFunctionCall, "negative blank count");
+  return std::string(static_cast<std::size_t>(count), ' ');
+}
+
+}  // namespace
+
+Toolkit::Toolkit(Machine& machine, const Settings& settings)
+    : machine_(machine), settings_(settings) {}
+
+void Toolkit::ResetScreen() {
+  machine_.SetScreenMode(0);
+  SetPair(settings_.Colours.ScreenPair);
+  machine_.ClearScreen();
+}
+
+void Toolkit::SetPair(const ColourPair& pair) {
+  machine_.SetColours(pair.foreground, pair.background);
+}
+
+std::string Toolkit::TakeInterruptedTitle() {
+  std::string title;
+  title.swap(title_in_progress_);
+  return title;
+}
+
+Key Toolkit::ReadKey() {
+  Key key;
+  while (key.empty()) key = machine_.WaitKey();
+  return key;
+}
+
+void Toolkit::Put(std::string_view text) {
+  if (text.empty()) return;
+  const int row = machine_.CursorRow();
+  const int column = machine_.CursorColumn();
+  const int last = column + static_cast<int>(text.size()) - 1;
+  if (last > machine_.screen().Info().columns)
+    throw RuntimeError(kIllegalFunctionCall, "text at row " + std::to_string(row) + ", column " +
+                                                 std::to_string(column) + " runs off the screen");
+  machine_.PutText(row, column, text, machine_.screen().Attribute());
+  machine_.MoveCursor(row, last < machine_.screen().Info().columns ? last + 1 : last);
+}
+
+void Toolkit::ClearArea() {
+  SetPair(settings_.Colours.ScreenPair);
+  const float limit = LastArea.AreaBottom;
+  for (float row = LastArea.AreaTop; row <= limit; row += 1.0f) {
+    machine_.MoveCursor(Whole(row), Whole(LastArea.AreaLeft));
+    Put(Blanks(Whole(LastArea.AreaRight - LastArea.AreaLeft + 1.0f)));
+  }
+}
+
+void Toolkit::ShadowCell() {
+  const int row = machine_.CursorRow();
+  const int column = machine_.CursorColumn();
+  const char behind = static_cast<char>(machine_.CellCharacter(row, column));
+  machine_.MoveCursor(row, column);
+  SetPair(kShadowPair);
+  Put(std::string_view(&behind, 1));
+  SetPair(settings_.Colours.WindowPair);
+}
+
+void Toolkit::DrawBorderLine(int row, float left, int width, std::uint8_t corner1,
+                             std::uint8_t corner2) {
+  machine_.MoveCursor(row, Whole(left));
+  std::string line(1, static_cast<char>(corner1));
+  line += std::string(static_cast<std::size_t>(width < 0 ? 0 : width), kHorizontal);
+  line += static_cast<char>(corner2);
+  Put(line);
+  ShadowCell();
+}
+
+void Toolkit::CentreText(const std::string& text, int row, float left, int width, Centring rule) {
+  const float half = static_cast<float>(width - static_cast<int>(text.size())) / 2.0f;
+  const float column = rule == Centring::kPrompt ? half + left : left + 1.0f + half;
+  machine_.MoveCursor(row, Whole(column));
+  Put(text);
+}
+
+void Toolkit::DrawShadowBox(int top, int rows, float left, int width) {
+  std::string no_title;
+  std::string no_footer;
+  DrawFramedBox(top, rows, left, width, no_title, no_footer);
+}
+
+void Toolkit::DrawFramedBox(int top, int rows, float left, int width, std::string& title,
+                            std::string& footer) {
+  LastArea = Area{.AreaTop = static_cast<float>(top),
+                  .AreaBottom = static_cast<float>(top + rows + 2),
+                  .AreaLeft = left,
+                  .AreaRight = left + static_cast<float>(width) + 2.0f};
+  // The whole box and its shadow must lie on the screen; a box that does not is refused before
+  // anything is drawn, rather than leaving half a window behind.
+  const int l = Whole(left);
+  if (rows < 0 || width < 0 || top < 1 || top + rows + 2 > kScreenRows || l < 1 ||
+      l + width + 2 > machine_.screen().Info().columns)
+    throw RuntimeError(kIllegalFunctionCall, "window at row " + std::to_string(top) + ", column " +
+                                                 std::to_string(l) + " (" + std::to_string(rows) +
+                                                 " rows, " + std::to_string(width) +
+                                                 " columns) does not fit on the screen");
+
+  DrawBorderLine(top, left, width, kTopLeft, kTopRight);
+  if (!title.empty()) {
+    CentreText(title, top, left, width, Centring::kPickList);
+    title.clear();
+  }
+  const std::string body = kVertical + Blanks(width) + kVertical;
+  for (int k = 1; k <= rows; ++k) {
+    machine_.MoveCursor(top + k, l);
+    Put(body);
+    ShadowCell();
+  }
+  DrawBorderLine(top + rows + 1, left, width, kBottomLeft, kBottomRight);
+  for (int k = 1; k <= width + 2; ++k) {
+    machine_.MoveCursor(top + rows + 2, Whole(left + static_cast<float>(k)));
+    ShadowCell();
+  }
+  if (!footer.empty()) {
+    CentreText(footer, top + rows + 1, left, width, Centring::kPickList);
+    footer.clear();
+  }
+}
+
+}  // namespace lv::ui
