@@ -146,13 +146,13 @@ Frame ComposeFrame(const Screen& screen) {
 
 void Renderer::MoveTo(std::string& out, int row, int column) {
   if (row == cursor_row_ && column == cursor_column_) return;
-  if (row == cursor_row_ && cursor_column_ > 0 && column > cursor_column_) {
+  if (row == 1 && column == 1) {
+    out += "\x1b[H";
+  } else if (row == cursor_row_ && cursor_column_ > 0 && column > cursor_column_) {
     int forward = column - cursor_column_;
     out += forward == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(forward) + "C";
   } else if (row == cursor_row_ && cursor_column_ > 0) {
     out += "\x1b[" + std::to_string(column) + "G";
-  } else if (row == 1 && column == 1) {
-    out += "\x1b[H";
   } else {
     out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
   }

@@ -1,0 +1,206 @@
+#include "platform/frontends/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace lv::terminal {
+namespace {
+
+std::string Names(const std::vector<Key>& keys) {
+  std::string out;
+  for (const Key& key : keys) out += KeyName(key);
+  return out;
+}
+
+std::string Printable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0x1b) {
+      out += "ESC ";
+    } else if (c < 0x20 || c >= 0x7f) {
+      out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// Feeds the bytes, lets the Esc delay pass, and returns every key decoded.
+std::vector<Key> Decode(const std::string& bytes, int delay = kDefaultEscDelayMs) {
+  KeyDecoder decoder(delay);
+  for (unsigned char c : bytes) decoder.Add(c);
+  decoder.Timeout(delay);
+  std::vector<Key> keys;
+  while (std::optional<Key> key = decoder.Next()) keys.push_back(*key);
+  return keys;
+}
+
+struct Case {
+  std::string bytes;
+  std::vector<Key> keys;
+  const char* from;
+};
+
+TEST(KeyDecoder, TerminalDialects) {
+  using namespace keys;
+  const Case cases[] = {
+      {"\x1bOP", {kF1}, "xterm"},
+      {"\x1b[11~", {kF1}, "rxvt / VT220"},
+      {"\x1b[[A", {kF1}, "Linux console"},
+      {"\x1b[1;2P", {kF1}, "xterm Shift+F1"},
+      {"\x1b[A\x1b[B\x1b[C\x1b[D", {kUp, kDown, kRight, kLeft}, "xterm normal cursor mode"},
+      {"\x1bOA\x1bOB\x1bOC\x1bOD", {kUp, kDown, kRight, kLeft}, "application cursor mode"},
+      {"\x1b[1;5A\x1b[1;2B\x1b[1;3C\x1b[5D", {kUp, kDown, kRight, kLeft}, "modifiers folded"},
+      {"\x1b[H\x1b[F", {kHome, kEnd}, "xterm"},
+      {"\x1bOH\x1bOF", {kHome, kEnd}, "xterm application mode"},
+      {"\x1b[1~\x1b[4~", {kHome, kEnd}, "Linux console, tmux, screen"},
+      {"\x1b[7~\x1b[8~", {kHome, kEnd}, "rxvt"},
+      {"\x1b[5~\x1b[6~", {kPgUp, kPgDn}, "VT220"},
+      {"\x1b[5;5~\x1b[6;2~", {kPgUp, kPgDn}, "modifiers folded"},
+      {"\x1b[3~\x1b[3;5~", {kDel, kDel}, "Delete"},
+      {"\x1b[24~", {kF12}, "F12"},
+      {"\x1bOM", {kEnter}, "keypad Enter"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Names(Decode(c.bytes)), Names(c.keys))
+        << "With input " << Printable(c.bytes) << " (" << c.from << ")";
+  }
+}
+
+TEST(KeyDecoder, PlainBytes) {
+  using namespace keys;
+  const Case cases[] = {
+      {"a", {"a"}, "a letter"},
+      {"\x7f", {kBackspace}, "Backspace as DEL"},
+      {"\x08", {kBackspace}, "Backspace as BS"},
+      {"\r", {kEnter}, "Enter as CR"},
+      {"\n", {kEnter}, "Enter as LF"},
+      {"\t", {kTab}, "Tab"},
+      {"\x03", {"\x03"}, "Ctrl+C passes to the front end"},
+      {"Ab1 ", {"A", "b", "1", " "}, "several"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Names(Decode(c.bytes)), Names(c.keys)) << "With input " << Printable(c.bytes);
+  }
+}
+
+TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
+  const Case cases[] = {
+      {"x\x1b[99~y", {"x", "y"}, "unknown key number"},
+      {"\x1b[?1;2c", {}, "device attributes reply"},
+      {"\x1b[25;80R", {}, "cursor position reply (not F3)"},
+      {"\x1b[<0;10;5M", {}, "SGR mouse report"},
+      {"\x1b[27;5;13~", {}, "modifyOtherKeys"},
+      {"\x1b[" + std::string(40, '1') + "~a", {"a"}, "overlong sequence"},
+      {"\x1bOZ", {}, "unknown SS3 key"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Names(Decode(c.bytes)), Names(c.keys))
+        << "With input " << Printable(c.bytes) << " (" << c.from << ")";
+  }
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheDelay) {
+  KeyDecoder decoder;
+  decoder.Add(0x1b);
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Timeout(24);
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.Timeout(25);
+  EXPECT_EQ(decoder.Next(), keys::kEsc);
+  EXPECT_FALSE(decoder.Pending());
+  EXPECT_FALSE(decoder.Next());
+}
+
+TEST(KeyDecoder, EscCombinations) {
+  using namespace keys;
+  const Case cases[] = {
+      {"\x1b", {kEsc}, "lone Esc"},
+      {"\x1b\x1b", {kEsc, kEsc}, "Esc twice"},
+      {"\x1bx", {kEsc, "x"}, "Alt+x"},
+      {"\x1b\x1b[A", {kEsc, kUp}, "Esc, then Up"},
+      {"\x1b[", {}, "an unfinished sequence is dropped at the delay"},
+      {"\x1b[1;", {}, "unfinished with parameters"},
+      {"\x1b[A\x1b", {kUp, kEsc}, "Up, then Esc"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Names(Decode(c.bytes)), Names(c.keys))
+        << "With input " << Printable(c.bytes) << " (" << c.from << ")";
+  }
+}
+
+TEST(KeyDecoder, SequenceSplitAcrossReadsNeedsNoTimeout) {
+  KeyDecoder decoder;
+  for (unsigned char c : std::string("\x1b[")) decoder.Add(c);
+  decoder.Timeout(10);  // less than the delay: still waiting
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.Add('[');
+  decoder.Add('B');
+  EXPECT_EQ(KeyName(decoder.Next().value_or("")), KeyName(ExtendedKey(60)));  // F2, Linux console
+  decoder.Add(0x1b);
+  decoder.Add('[');
+  decoder.Add('6');
+  decoder.Add('~');
+  EXPECT_EQ(KeyName(decoder.Next().value_or("")), KeyName(keys::kPgDn));
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyDecoder, ControlByteBreaksASequenceOff) {
+  EXPECT_EQ(Names(Decode("\x1b[1\r")), Names({keys::kEnter}));
+}
+
+TEST(KeyDecoder, EscDelayFromTheDecoder) {
+  KeyDecoder decoder(100);
+  decoder.Add(0x1b);
+  decoder.Timeout(99);
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.Timeout(100);
+  EXPECT_EQ(decoder.Next(), keys::kEsc);
+}
+
+TEST(KeyDecoder, Utf8BecomesCodePage437) {
+  const Case cases[] = {
+      {"\xc3\xa9", {"\x82"}, "e acute is 130"},
+      {"\xc3\xa4x", {"\x84", "x"}, "a umlaut is 132"},
+      {"\xe2\x94\x8c", {"\xda"}, "box corner is 218"},
+      {"\xe2\x96\x91", {"\xb0"}, "light shade is 176"},
+      {"\xe2\x82\xac", {}, "the euro sign has no code: dropped"},
+      {"\xf0\x9f\x98\x80", {}, "an emoji: dropped"},
+      {"\xc3x", {"x"}, "a broken character is dropped"},
+      {"\x80\xbfy", {"y"}, "stray continuation bytes are dropped"},
+      {"\xe2\x94", {}, "unfinished at the delay: dropped"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Names(Decode(c.bytes)), Names(c.keys))
+        << "With input " << Printable(c.bytes) << " (" << c.from << ")";
+  }
+}
+
+TEST(KeyDecoder, CanonicalSequences) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"[A", "[A"},     {"[1;5A", "[A"},  {"[5A", "[A"},  {"O5P", "OP"},
+      {"[5;3~", "[5~"}, {"[24~", "[24~"}, {"[[A", "[[A"}, {"[2;5A", ""},
+      {"[?25h", ""},    {"[1;2;3~", ""},  {"[;5~", ""},
+  };
+  for (const auto& [sequence, canonical] : cases) {
+    EXPECT_EQ(CanonicalSequence(sequence), canonical) << "With input " << sequence;
+  }
+}
+
+TEST(EscDelay, ParsedAsCursesDoes) {
+  const std::pair<const char*, int> cases[] = {
+      {nullptr, 25}, {"", 25},   {"100", 100},  {"0", 0},    {"10000", 10000},
+      {"abc", 25},   {"-5", 25}, {"20000", 25}, {"10x", 25}, {" 5", 25},
+  };
+  for (const auto& [value, ms] : cases) {
+    EXPECT_EQ(ParseEscDelay(value), ms) << "With ESCDELAY=" << (value ? value : "(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace lv::terminal
