@@ -303,7 +303,8 @@ std::string Machine::Today() {
 }
 
 std::uint16_t Machine::TimerTicks() {
-  auto ticks = static_cast<long long>(front_.SecondsSinceMidnight() * kTicksPerSecond);
+  // A hair above the product, so whole tick counts survive the round trip through seconds.
+  auto ticks = static_cast<long long>(front_.SecondsSinceMidnight() * kTicksPerSecond + 1e-6);
   return static_cast<std::uint16_t>(ticks & 0xFFFF);
 }
 

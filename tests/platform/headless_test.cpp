@@ -1,0 +1,113 @@
+// The headless front end: the key script, typed-ahead keys, snapshots, events and time.
+#include "platform/frontends/headless/headless.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/machine.h"
+#include "tests/support/driver.h"
+
+namespace lv {
+namespace {
+
+std::vector<std::string> KeyNames(const std::vector<ScriptItem>& items) {
+  std::vector<std::string> names;
+  for (const ScriptItem& item : items) {
+    if (item.kind == ScriptItem::Kind::kKey) names.push_back((item.now ? "now:" : "") + KeyName(item.key));
+    else names.push_back((item.kind == ScriptItem::Kind::kSnap ? "snap:" : "snaptune:") + item.name);
+  }
+  return names;
+}
+
+TEST(KeyScript, ParsesKeysCommandsAndLineEnds) {
+  struct Case {
+    std::string script;
+    std::vector<std::string> items;
+  } cases[] = {
+      {"ab\r\nc", {"a", "b", "c"}},
+      {"{Enter}{Esc}{BS}{Tab}", {"{Enter}", "{Esc}", "{BS}", "{Tab}"}},
+      {"{F1}{Up}{Down}{Left}{Right}{Home}{End}{PgUp}{PgDn}{Del}{F12}",
+       {"{F1}", "{Up}", "{Down}", "{Left}", "{Right}", "{Home}", "{End}", "{PgUp}", "{PgDn}",
+        "{Del}", "{F12}"}},
+      {"{{x", {"{", "x"}},
+      {"{now}{Esc}y", {"now:{Esc}", "y"}},
+      {"{snap a-1}x{snaptune B_2}", {"snap:a-1", "x", "snaptune:B_2"}},
+      {"é", {"{130}"}},  // code page 437 code of é
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyNames(ParseScript(c.script)), c.items) << c.script;
+}
+
+TEST(KeyScript, RejectsWhatItCannotType) {
+  for (std::string bad : {"{Foo}", "{snap bad name}", "{snap }", "{Enter", "€"})
+    EXPECT_THROW(ParseScript(bad), std::invalid_argument) << bad;
+}
+
+TEST(HeadlessFrontEnd, TypedAheadKeysAnswerPolls) {
+  HeadlessFrontEnd front(ParseScript("a{now}b{now}{Esc}c"));
+  Machine machine(front);
+  EXPECT_EQ(machine.PollKey(), "") << "a is typed only when the program waits";
+  EXPECT_EQ(machine.WaitKey(), "a");
+  EXPECT_EQ(machine.PollKey(), "b");
+  EXPECT_EQ(machine.WaitKey(), keys::kEsc) << "a typed-ahead key is taken by either kind";
+  EXPECT_EQ(machine.PollKey(), "");
+  EXPECT_EQ(machine.WaitKey(), "c");
+  EXPECT_THROW(machine.WaitKey(), ScriptEnded);
+  EXPECT_EQ(front.Status(), 3);
+  EXPECT_EQ(front.Events().back(), "snap end");
+}
+
+TEST(HeadlessFrontEnd, SnapshotsTakeEffectAfterTheKeyBeforeThem) {
+  HeadlessFrontEnd front(ParseScript("{snap first}x{snap second}{snaptune tuned}y"));
+  Machine machine(front);
+  machine.Write("A");
+  EXPECT_EQ(machine.WaitKey(), "x");
+  machine.Write("B");
+  machine.PlayTune("mfp32");
+  machine.Write("C");
+  EXPECT_EQ(machine.WaitKey(), "y");
+  EXPECT_EQ(front.Snapshots().at("first").TextAt(1, 1, 2), "A ");
+  EXPECT_EQ(front.Snapshots().at("tuned").TextAt(1, 1, 3), "AB ");
+  EXPECT_EQ(front.Snapshots().at("second").TextAt(1, 1, 3), "ABC");
+  EXPECT_EQ(front.Events(), (std::vector<std::string>{"snap first", "snap tuned", "tune mfp32",
+                                                      "snap second"}));
+  EXPECT_DOUBLE_EQ(front.Elapsed(), 0.0625);
+}
+
+TEST(HeadlessFrontEnd, F12TakesAPictureAndTheProgramNeverSeesIt) {
+  HeadlessFrontEnd front(ParseScript("{F12}z"));
+  Machine machine(front);
+  EXPECT_EQ(machine.WaitKey(), "z");
+  EXPECT_EQ(front.Snapshots().count("picture-1"), 1u);
+}
+
+TEST(HeadlessFrontEnd, TimerTicksFollowTheVirtualClock) {
+  HeadlessFrontEnd front({}, {.out_dir = {}, .start_ticks = 1000, .wav_path = {}, .date = {}});
+  Machine machine(front);
+  EXPECT_EQ(machine.TimerTicks(), 1000);
+  machine.PlayTune("MFp1p1p1p1p1");  // 10 s
+  EXPECT_EQ(machine.TimerTicks(), 1182);
+}
+
+TEST(Snapshot, JsonAndPbmHaveTheRunnersLayout) {
+  Screen screen;
+  screen.SetMode(2);
+  screen.Pixels().Set(0, 0, 1);
+  screen.Pixels().Set(9, 1, 1);
+  screen.MoveCursor(3, 4);
+  screen.Write(std::string("\xDA\x01", 2), false);
+  Snapshot snap = TakeSnapshotOf(screen);
+  std::string json = snap.Json();
+  EXPECT_NE(json.find("{\"mode\": 2, \"cursor\": [3, 6], \"cursor_visible\": false,"),
+            std::string::npos) << json;
+  EXPECT_EQ(snap.TextAt(3, 4, 2), "┌☺");
+  EXPECT_EQ(snap.Attributes(3).substr(6, 4), "0101");
+  std::string pbm = snap.Pbm();
+  ASSERT_EQ(pbm.substr(0, 11), "P4\n640 200\n");
+  ASSERT_EQ(pbm.size(), 11u + 80 * 200);
+  EXPECT_EQ(static_cast<unsigned char>(pbm[11]), 0x80);
+  EXPECT_EQ(static_cast<unsigned char>(pbm[11 + 80 + 1]), 0x40);
+  // The cells the text went into are cleared of pixels.
+  EXPECT_EQ(snap.pixels.At(24, 16), 0);
+}
+
+}  // namespace
+}  // namespace lv
