@@ -496,6 +496,9 @@ int TerminalFrontEnd::RunCommand(const std::string& line) {
     sigemptyset(&fallback.sa_mask);
     ::sigaction(SIGINT, &fallback, nullptr);
     ::sigaction(SIGQUIT, &fallback, nullptr);
+    // The command talks to the same terminal as the program.
+    if (impl_->options.in_fd != 0) ::dup2(impl_->options.in_fd, 0);
+    if (impl_->options.out_fd != 1) ::dup2(impl_->options.out_fd, 1);
     ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -1,0 +1,232 @@
+// LVSIMU on a pseudo-terminal, its output read back through a real terminal emulator
+// (libvterm), compared cell by cell with what the in-process run of the same keys shows.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <vterm.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/frontends/terminal/renderer.h"
+#include "tests/platform/terminal/pty_session.h"
+#include "tests/support/driver.h"
+
+namespace lv::test {
+namespace {
+
+const std::string kLvsimu = std::string(LV_BINARY_DIR) + "/lvsimu";
+constexpr int kStartTimeoutMs = 15000;  // the title screen alone stays 2.25 s
+constexpr int kKeyTimeoutMs = 5000;
+
+constexpr char kDown[] = "\x1b[B";
+constexpr char kLeaveAndShowCursor[] = "\x1b[?1049l\x1b[?25h";
+
+// A terminal emulator fed with the program's output.
+class Emulator {
+ public:
+  explicit Emulator(terminal::ColourMode colours) : colours_(colours) {
+    vt_ = vterm_new(25, 80);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = &Emulator::OnTermProp;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void Feed(const char* bytes, std::size_t length) { vterm_input_write(vt_, bytes, length); }
+
+  bool cursor_visible() const { return cursor_visible_; }
+  bool alternate_screen() const { return alternate_screen_; }
+
+  // The first difference from the snapshot, "" when the emulated screen shows it exactly.
+  std::string Difference(const Snapshot& snap) const {
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+        const Cell& model = snap.At(row, column);
+        char32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+        char32_t wanted = model.ch == 0 ? U' ' : cp437::ToUnicode(model.ch);
+        std::string where = "row " + std::to_string(row) + ", column " + std::to_string(column);
+        if (shown != wanted) {
+          return where + ": character U+" + Hex(shown) + ", model U+" + Hex(wanted);
+        }
+        if (!SameColour(cell.fg, model.attr & 0x0f)) {
+          return where + ": foreground differs from PC colour " + std::to_string(model.attr & 15);
+        }
+        if (!SameColour(cell.bg, model.attr >> 4)) {
+          return where + ": background differs from PC colour " + std::to_string(model.attr >> 4);
+        }
+      }
+    }
+    if (cursor_visible_ != snap.cursor_visible) return "cursor visibility differs";
+    if (snap.cursor_visible) {
+      VTermPos pos{};
+      vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+      if (pos.row + 1 != snap.cursor_row || pos.col + 1 != snap.cursor_column) {
+        return "cursor at " + std::to_string(pos.row + 1) + "," + std::to_string(pos.col + 1);
+      }
+    }
+    return {};
+  }
+
+  std::string Text() const {
+    std::string text;
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        cp437::AppendUtf8(text, cell.chars[0] == 0 ? U' ' : cell.chars[0]);
+      }
+      text += '\n';
+    }
+    return text;
+  }
+
+  bool Contains(const std::string& utf8) const { return Text().find(utf8) != std::string::npos; }
+
+ private:
+  static std::string Hex(char32_t c) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04X", static_cast<unsigned>(c));
+    return buffer;
+  }
+
+  bool SameColour(const VTermColor& colour, int pc) const {
+    if (colours_ == terminal::ColourMode::kAnsi16) {
+      return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == terminal::AnsiColourOfPc(pc);
+    }
+    std::uint32_t rgb = terminal::RgbOfPc(pc);
+    return VTERM_COLOR_IS_RGB(&colour) && colour.rgb.red == ((rgb >> 16) & 0xff) &&
+           colour.rgb.green == ((rgb >> 8) & 0xff) && colour.rgb.blue == (rgb & 0xff);
+  }
+
+  static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<Emulator*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_ALTSCREEN) self->alternate_screen_ = value->boolean != 0;
+    return 1;
+  }
+
+  terminal::ColourMode colours_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  bool cursor_visible_ = true;
+  bool alternate_screen_ = false;
+};
+
+bool SameTermios(const termios& a, const termios& b) {
+  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
+      a.c_lflag != b.c_lflag) {
+    return false;
+  }
+  for (int i = 0; i < NCCS; ++i) {
+    if (a.c_cc[i] != b.c_cc[i]) return false;
+  }
+  return true;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class TerminalEndToEnd : public ::testing::TestWithParam<terminal::ColourMode> {
+ protected:
+  void SetUp() override {
+    struct stat info {};
+    ASSERT_EQ(::stat(kLvsimu.c_str(), &info), 0)
+        << kLvsimu << " is not built: build the lvsimu target first";
+    // What the model shows for the same keys: the notice about the missing module list, Enter,
+    // the title screen, the menu; then one step down.
+    TempDir model_dir;
+    RunResult model = RunLvsimu(model_dir.path(), "{Enter}{snap menu}{Down}{snap down}");
+    menu_ = model.Snap("menu");
+    down_ = model.Snap("down");
+    ASSERT_FALSE(HasFailure());
+  }
+
+  // Starts lvsimu in an empty folder and waits for the main menu.
+  void StartAtMenu(PtySession& session, Emulator& emulator) {
+    std::string error;
+    const bool truecolour = GetParam() == terminal::ColourMode::kTrueColour;
+    ASSERT_TRUE(session.Start(kLvsimu, "lvsimu", dir_.path(),
+                              {{"TERM", "xterm-256color"},
+                               {"COLORTERM", truecolour ? "truecolor" : ""},
+                               {"ESCDELAY", ""}},
+                              &error))
+        << error;
+    session.SetSink([&](const char* bytes, std::size_t n) { emulator.Feed(bytes, n); });
+    ASSERT_TRUE(session.ReadUntil([&] { return emulator.Contains("LVMENU.INI"); }, kStartTimeoutMs))
+        << "no notice about LVMENU.INI; the screen shows:\n"
+        << emulator.Text();
+    session.Send("\r");
+    ASSERT_TRUE(
+        session.ReadUntil([&] { return emulator.Difference(menu_).empty(); }, kStartTimeoutMs))
+        << "the menu as the model has it does not appear: " << emulator.Difference(menu_)
+        << "\nthe screen shows:\n"
+        << emulator.Text();
+  }
+
+  void ExpectTerminalGivenBack(const PtySession& session, const Emulator& emulator) {
+    EXPECT_TRUE(EndsWith(session.output(), kLeaveAndShowCursor))
+        << "the output does not end by leaving the alternate screen and showing the cursor";
+    EXPECT_FALSE(emulator.alternate_screen());
+    EXPECT_TRUE(emulator.cursor_visible());
+    termios now{};
+    ASSERT_EQ(::tcgetattr(session.slave(), &now), 0);
+    EXPECT_TRUE(SameTermios(now, session.original_termios())) << "terminal modes not restored";
+  }
+
+  TempDir dir_;
+  Snapshot menu_;
+  Snapshot down_;
+};
+
+TEST_P(TerminalEndToEnd, MenuShowsAsTheModelAndEscEndsCleanly) {
+  PtySession session;
+  Emulator emulator(GetParam());
+  StartAtMenu(session, emulator);
+  if (HasFatalFailure()) return;
+
+  session.Send(kDown);
+  EXPECT_TRUE(session.ReadUntil([&] { return emulator.Difference(down_).empty(); }, kKeyTimeoutMs))
+      << "after Down: " << emulator.Difference(down_) << "\nthe screen shows:\n"
+      << emulator.Text();
+
+  session.Send("\x1b");
+  ASSERT_TRUE(session.WaitExit(kKeyTimeoutMs)) << "lvsimu did not end after Esc";
+  ASSERT_TRUE(WIFEXITED(session.status()));
+  EXPECT_EQ(WEXITSTATUS(session.status()), 0);
+  ExpectTerminalGivenBack(session, emulator);
+}
+
+TEST_P(TerminalEndToEnd, SigtermRestoresTheTerminal) {
+  PtySession session;
+  Emulator emulator(GetParam());
+  StartAtMenu(session, emulator);
+  if (HasFatalFailure()) return;
+
+  ::kill(session.pid(), SIGTERM);
+  ASSERT_TRUE(session.WaitExit(kKeyTimeoutMs)) << "lvsimu did not end after SIGTERM";
+  ASSERT_TRUE(WIFSIGNALED(session.status())) << "status " << session.status();
+  EXPECT_EQ(WTERMSIG(session.status()), SIGTERM);
+  ExpectTerminalGivenBack(session, emulator);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, TerminalEndToEnd,
+                         ::testing::Values(terminal::ColourMode::kAnsi16,
+                                           terminal::ColourMode::kTrueColour),
+                         [](const auto& param_info) {
+                           return param_info.param == terminal::ColourMode::kAnsi16 ? "Ansi16"
+                                                                                    : "TrueColour";
+                         });
+
+}  // namespace
+}  // namespace lv::test
