@@ -29,13 +29,13 @@ enum class Centring {
 // Arguments of PickList. PickList updates them as it goes: the title and footer are consumed
 // (set to "" once drawn) and WinWidth, WinTop and WinRows keep their clamped values.
 struct PickListArgs {
-  std::vector<std::string> Items;  // an item whose first character is code 255 is marked
-  int WinRows = 0;                 // 0 means 24, then clamped
-  int WinTop = 0;                  // 0 means 1, then clamped
-  int WinWidth = 0;                // below 5: computed from the items
+  std::vector<std::string> Items{};  // an item whose first character is code 255 is marked
+  int WinRows = 0;                   // 0 means 24, then clamped
+  int WinTop = 0;                    // 0 means 1, then clamped
+  int WinWidth = 0;                  // below 5: computed from the items
   float WinLeft = 1;
-  std::string ListTitle;
-  std::string ListFooter;
+  std::string ListTitle{};
+  std::string ListFooter{};
   float PlainBar = 0;    // non-zero: the bar line is drawn in MarkedPair
   int LetterSelect = 0;  // non-zero: a key selects the first item that begins with it
   int CursorRow = 1;     // initial row of the bar
@@ -51,18 +51,18 @@ struct PickListResult {
 };
 
 struct InputArgs {
-  std::string WinTitle;
-  std::string WinPrompt;
+  std::string WinTitle{};
+  std::string WinPrompt{};
   float FieldWidth = 0;  // 0: derived from the window width
 };
 
 struct InputOutcome {
-  std::string InputResult;  // "" after Esc and after Enter on an empty field
-  int ResultCode = 0;       // 7 after Esc
+  std::string InputResult{};  // "" after Esc and after Enter on an empty field
+  int ResultCode = 0;         // 7 after Esc
 };
 
 struct EditOutcome {
-  std::string text;
+  std::string text{};
   int ResultCode = 0;  // 0 accepted, 7 cancelled
 };
 
