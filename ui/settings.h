@@ -29,8 +29,8 @@ inline constexpr ColourPair kShadowPair{7, 0};
 inline const std::string kPressEnterText = "Press Enter";
 
 struct Settings {
-  std::string DataPath;          // default folder of database files ("" for the current one)
-  std::int16_t ScreenMode = 2;   // graphics mode of the plots
+  std::string DataPath;         // default folder of database files ("" for the current one)
+  std::int16_t ScreenMode = 2;  // graphics mode of the plots
   ColourScheme Colours;
 };
 

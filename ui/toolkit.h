@@ -66,6 +66,10 @@ struct EditOutcome {
   int ResultCode = 0;  // 0 accepted, 7 cancelled
 };
 
+// Errors: the toolkit runs no error-handled steps of its own. A failing screen operation (a
+// window that does not fit on the screen, an empty item in a letter-select list) throws
+// RuntimeError 5, which passes up to the caller's step and its reference; references 2000..2999
+// are kept for the toolkit should it ever need steps of its own.
 class Toolkit {
  public:
   Toolkit(Machine& machine, const Settings& settings);

@@ -92,8 +92,9 @@ TEST(ErrorReport, TitleOfAnInterruptedWindowIsItsFirstLine) {
   }));
   EXPECT_TRUE(next_step_ran);
   const Snapshot& s = SnapNamed(r.rig, "report");
-  EXPECT_EQ(s.TextAt(12, 34, 11), "Sample size");  // (42 - 11) / 2 + 18 = 33.5 -> 34
-  EXPECT_EQ(s.TextAt(13, 23, 32), "Error found # 5 Reference: 2002");
+  // 31 characters: left 18, width 41; the title at (41 - 11) / 2 + 18.
+  EXPECT_EQ(s.TextAt(12, 33, 11), "Sample size");
+  EXPECT_EQ(s.TextAt(13, 23, 31), "Error found # 5 Reference: 2002");
   // Taken once: a later report has no first line.
   EXPECT_EQ(r.app.toolkit.TakeInterruptedTitle(), "");
 }

@@ -52,10 +52,12 @@ struct InputCase {
 };
 
 TEST(InputWindow, Geometry) {
+  // The variable-count question (44 characters), and one character longer.
   const std::string how_many = "How many variables to create (enter 1 to 10)";
-  ASSERT_EQ(how_many.size(), 45u);
+  const std::string longer = how_many + "?";
   const InputCase cases[] = {
-      {"", how_many, 10, 12, 53, 38, 16, 34, 10},  // field at 33.5 -> 34
+      {"", longer, 10, 12, 53, 38, 16, 34, 10},    // field at 33.5 -> 34
+      {"", how_many, 10, 13, 52, 39, 17, 34, 10},  // left 13 = floor(26 / 2)
       {"", "Count", 4, 25, 28, 39, 36, 37, 4},     // w 20; prompt at 36.5 -> 36
       {"Title", "Count", 4, 25, 28, 36, 36, 37, 4},
       {"", "Ten chars.", 30, 19, 40, 39, 34, 24, 30},         // w 32 = 30 + 2
