@@ -1,0 +1,108 @@
+// Fuzz target: opening and listing a database made of arbitrary bytes. Each input is served as
+// the only file of an in-memory file system; the reader takes its header, then the listing
+// activity opens it and pages through it on the headless front end, so the whole path a user's
+// file takes is exercised: header and descriptor scan, refusals, record placement, field texts
+// and their number formats. The run ends when the key script runs out.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "db/databases.h"
+#include "db/dbf_format.h"
+#include "platform/frontends/headless/headless.h"
+#include "platform/machine.h"
+#include "ui/settings.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+constexpr const char* kFileName = "fuzz.dbf";
+
+class MemoryFile : public lv::FileHandle {
+ public:
+  explicit MemoryFile(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
+  std::size_t Read(std::uint64_t offset, void* data, std::size_t size) override {
+    if (offset >= bytes_->size()) return 0;
+    const std::size_t n = std::min<std::size_t>(size, bytes_->size() - offset);
+    std::memcpy(data, bytes_->data() + offset, n);
+    return n;
+  }
+  void Write(std::uint64_t offset, const void* data, std::size_t size) override {
+    if (bytes_->size() < offset + size) bytes_->resize(offset + size, '\0');
+    std::memcpy(bytes_->data() + offset, data, size);
+  }
+  std::uint64_t Size() override { return bytes_->size(); }
+  void Truncate(std::uint64_t size) override { bytes_->resize(size, '\0'); }
+
+ private:
+  std::shared_ptr<std::string> bytes_;
+};
+
+// A folder that holds one file, the fuzz input.
+class OneFileSystem : public lv::FileSystem {
+ public:
+  explicit OneFileSystem(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
+  std::unique_ptr<lv::FileHandle> Open(const std::string& host_path, lv::OpenMode) override {
+    const std::size_t slash = host_path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+    if (name != kFileName) throw lv::RuntimeError(lv::kFileNotFound, "no file " + host_path);
+    return std::make_unique<MemoryFile>(bytes_);
+  }
+  std::vector<lv::DirectoryEntry> List(const std::string&) override {
+    return {lv::DirectoryEntry{.name = kFileName, .is_directory = false, .is_executable = false}};
+  }
+
+ private:
+  std::shared_ptr<std::string> bytes_;
+};
+
+void ReadAllRecords(const std::string& input) {
+  lv::BlockFile file(std::make_unique<MemoryFile>(std::make_shared<std::string>(input)));
+  std::optional<lv::db::HeaderReading> reading = lv::db::ReadDatabaseHeader(file);
+  if (!reading) return;
+  lv::db::CompleteLayout(reading->info, reading->fields);
+  const std::uint64_t limit = std::min<std::uint64_t>(reading->info.RecordCount, 5000);
+  for (std::uint64_t r = 1; r <= limit; ++r) {
+    std::optional<lv::db::RecordText> record = lv::db::ReadRecordText(file, reading->info, r);
+    if (!record) break;
+    for (const lv::db::FieldInfo& field : reading->fields) {
+      try {
+        lv::db::ListedFieldText(field, lv::db::FieldValue(*record, field));
+      } catch (const lv::RuntimeError&) {
+        // A numeric field without room for its decimals: reported by the listing.
+      }
+    }
+  }
+}
+
+void ListThroughTheActivity(const std::string& input) {
+  std::string keys = std::string(kFileName) + "{Enter}";
+  for (int page = 0; page < 8; ++page) keys += "{Enter}";
+  lv::HeadlessFrontEnd front(lv::ParseScript(keys));
+  auto bytes = std::make_shared<std::string>(input);
+  lv::Machine machine(front,
+                      {.current_dir = ".", .file_system = std::make_shared<OneFileSystem>(bytes)});
+  lv::ui::Settings settings;
+  lv::ui::Toolkit toolkit(machine, settings);
+  // As the shell's error report would: the failing group of steps is abandoned.
+  machine.handlers().Push([](const lv::RuntimeError&) {});
+  lv::db::Databases databases(machine, toolkit, settings);
+  try {
+    databases.ListValues();
+  } catch (const lv::ScriptEnded&) {
+  } catch (const lv::ProgramExit&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 1 << 20) return 0;
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  ReadAllRecords(input);
+  ListThroughTheActivity(input);
+  return 0;
+}

@@ -1,0 +1,604 @@
+// The database activities driven through their dialogues: data-set generation, the selection
+// of a database, opening it, and the listing of its values.
+#include "db/databases.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/db/memory_file.h"
+#include "tests/support/driver.h"
+
+namespace lv::db {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Rig;
+using test::TempDir;
+
+std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// A listed row as the screen shows it: the record number in 5 characters, the deletion mark,
+// then a blank and each field's text.
+std::string Row(int r, bool deleted, const std::vector<std::string>& fields) {
+  std::string row = NumberText(r) + "    ";
+  row.resize(5);
+  row += deleted ? "*" : " ";
+  for (const std::string& field : fields) row += " " + field;
+  return Padded(row);
+}
+
+// The two heading rows for fields of these names and widths.
+std::string Heading(const std::vector<std::pair<std::string, int>>& fields, bool rules = false) {
+  std::string row = rules ? "----- " : "RECNO ";
+  for (const auto& [name, width] : fields) {
+    std::string cell = rules ? std::string(static_cast<std::size_t>(width), '-') : name;
+    cell.resize(static_cast<std::size_t>(width), ' ');
+    row += " " + cell;
+  }
+  return Padded(row);
+}
+
+// The databases of one machine, with a handler that records the errors it is given.
+struct DbRig {
+  DbRig(const TempDir& dir, const std::string& keys, const std::string& data_path = "")
+      : rig(keys, dir.path()), db(rig.machine, rig.toolkit, rig.settings) {
+    rig.settings.DataPath = data_path;
+    rig.machine.handlers().Push([this](const RuntimeError& error) { errors.push_back(error); });
+  }
+  bool Run(void (Databases::*activity)()) {
+    return rig.Run([&] { (db.*activity)(); });
+  }
+  const Snapshot& Snap(const std::string& name) const { return rig.front.Snapshots().at(name); }
+  bool HasEvent(const std::string& line) const {
+    for (const std::string& event : rig.front.Events()) {
+      if (event == line) return true;
+    }
+    return false;
+  }
+
+  Rig rig;
+  Databases db;
+  std::vector<RuntimeError> errors;
+};
+
+// A database file's description and records, read back with the format code.
+struct StoredDatabase {
+  DatabaseInfo info;
+  FieldTable fields;
+  std::vector<RecordText> records;
+  std::size_t size = 0;
+};
+
+std::optional<StoredDatabase> ReadStored(const std::string& path) {
+  if (!fs::exists(path)) return std::nullopt;
+  MemoryBlocks blocks(test::ReadFile(path));
+  std::optional<HeaderReading> reading = ReadDatabaseHeader(blocks.file);
+  if (!reading) return std::nullopt;
+  StoredDatabase stored{.info = reading->info,
+                        .fields = reading->fields,
+                        .records = {},
+                        .size = blocks.bytes->size()};
+  CompleteLayout(stored.info, stored.fields);
+  for (std::uint64_t r = 1; r <= stored.info.RecordCount; ++r) {
+    std::optional<RecordText> record = ReadRecordText(blocks.file, stored.info, r);
+    if (!record) break;
+    stored.records.push_back(*record);
+  }
+  return stored;
+}
+
+bool AnyDatabaseIn(const TempDir& dir) {
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    if (entry.path().extension() == ".dbf") return true;
+  }
+  return false;
+}
+
+// --- generation ----------------------------------------------------------------------------
+
+TEST(Generation, ExampleDialogueWritesTheDatabase) {
+  TempDir dir;
+  fs::create_directory(dir.PathOf("data"));
+  DbRig r(dir, "2{Enter}{snap normal}{Enter}10,2.2{Enter}e3{Enter}test{Enter}{snap done}{Enter}",
+          "data/");
+  ASSERT_TRUE(r.Run(&Databases::GenerateDataSets));
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(r.db.CurrentDatabase.Name, "data/TEST");
+  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
+  EXPECT_NE(r.Snap("normal").Text(7).find("For variable number 1 Choose PDF to Use"),
+            std::string::npos);
+  EXPECT_NE(r.Snap("done").Text(13).find("Database contains 3 records."), std::string::npos);
+
+  const std::optional<StoredDatabase> stored = ReadStored(dir.PathOf("data/TEST.dbf"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->size, 160u);
+  EXPECT_EQ(stored->info.RecordCount, 3u);
+  ASSERT_EQ(stored->fields.size(), 2u);
+  EXPECT_EQ(stored->fields[1].Name, "FIELD2");
+  ASSERT_EQ(stored->records.size(), 3u);
+  for (const RecordText& record : stored->records) {
+    EXPECT_FALSE(record.DeletedFlag);
+    const std::string normal = FieldValue(record, stored->fields[0]);
+    const std::string exponential = FieldValue(record, stored->fields[1]);
+    EXPECT_EQ(normal[0], ' ') << normal;
+    EXPECT_GE(ReadNumber(normal), 10 - 6 * 2.2) << normal;
+    EXPECT_LT(ReadNumber(normal), 10 + 6 * 2.2) << normal;
+    EXPECT_GE(ReadNumber(exponential), 0) << exponential;
+    // Stored left-aligned, with at most two decimals.
+    const std::size_t point = normal.find('.');
+    if (point != std::string::npos) {
+      EXPECT_LE(normal.find(' ', point) - point, 3u) << normal;
+    }
+  }
+}
+
+TEST(Generation, VariableCountIsRoundedAndAskedAgainOutsideOneToTen) {
+  TempDir dir;
+  std::string keys = "0.4{Enter}11{Enter}abc{Enter}-2{Enter}10.5{Enter}";
+  for (int v = 0; v < 10; ++v) keys += "e";
+  keys += "1{Enter}ten{Enter}{Enter}";
+  DbRig r(dir, keys);
+  ASSERT_TRUE(r.Run(&Databases::GenerateDataSets));
+  const std::optional<StoredDatabase> stored = ReadStored(dir.PathOf("TEN.dbf"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->info.HeaderLength, 353);
+  EXPECT_EQ(stored->info.RecordLength, 101);
+  EXPECT_EQ(stored->fields.back().Name, "FIELD10");
+  EXPECT_EQ(stored->records.size(), 1u);
+}
+
+struct SampleSizeCase {
+  std::string answers;  // typed at the sample-size question
+  std::uint32_t records;
+};
+
+class GenerationSampleSize : public testing::TestWithParam<SampleSizeCase> {};
+
+TEST_P(GenerationSampleSize, WritesTheRoundedCappedCount) {
+  const SampleSizeCase& c = GetParam();
+  TempDir dir;
+  DbRig r(dir, "1{Enter}u0,1{Enter}" + c.answers + "set1{Enter}{snap done}{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::GenerateDataSets));
+  const std::optional<StoredDatabase> stored = ReadStored(dir.PathOf("SET1.dbf"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->info.RecordCount, c.records);
+  EXPECT_EQ(stored->records.size(), c.records);
+  EXPECT_EQ(stored->size, (65 + 11 * c.records + 31) / 32 * 32);
+  EXPECT_NE(
+      r.Snap("done").Text(13).find("Database contains " + std::to_string(c.records) + " records."),
+      std::string::npos);
+  for (const RecordText& record : stored->records) {
+    const double value = ReadNumber(record.Text);
+    EXPECT_GE(value, 0);
+    EXPECT_LE(value, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GenerationSampleSize,
+                         testing::Values(SampleSizeCase{"2.5{Enter}", 2},
+                                         SampleSizeCase{"9999{Enter}", 5000},
+                                         SampleSizeCase{"0{Enter}-3{Enter}x{Enter}3{Enter}", 3}));
+
+TEST(Generation, MissingCommaAsksAgainWithItsMessage) {
+  TempDir dir;
+  DbRig r(dir,
+          "2{Enter}{Enter}10{Enter}{snap normal}{Enter}5,-1{Enter}u3{Enter}{snap uniform}{Enter}"
+          "3,1{Enter}20{Enter}m{Enter}{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::GenerateDataSets));
+  EXPECT_NE(r.Snap("normal").Text(13).find("Try again, enter mean, comma, s.d."),
+            std::string::npos);
+  EXPECT_NE(r.Snap("uniform").Text(13).find("Try again, enter min, comma, max."),
+            std::string::npos);
+  const std::optional<StoredDatabase> stored = ReadStored(dir.PathOf("M.dbf"));
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->records.size(), 20u);
+  for (const RecordText& record : stored->records) {
+    const double normal = ReadNumber(FieldValue(record, stored->fields[0]));
+    const double uniform = ReadNumber(FieldValue(record, stored->fields[1]));
+    EXPECT_GT(normal, 5 - 6.01);
+    EXPECT_LE(normal, 5 + 6.01);
+    EXPECT_GE(uniform, 1);
+    EXPECT_LE(uniform, 3);
+  }
+}
+
+TEST(Generation, EscOrEmptyAnswerAtEachQuestionWritesNothing) {
+  const std::vector<std::string> scripts = {
+      "{Esc}",
+      "{Enter}",
+      "2{Enter}{Esc}",
+      "2{Enter}e{Esc}",
+      "2{Enter}{Enter}{Esc}",
+      "2{Enter}u{Enter}",
+      "1{Enter}e{Esc}",
+      "1{Enter}e{Enter}",
+      "1{Enter}e5{Enter}{Esc}",
+      "1{Enter}e5{Enter}{Enter}",
+  };
+  for (const std::string& keys : scripts) {
+    TempDir dir;
+    DbRig r(dir, keys);
+    r.db.CurrentDatabase = {"OLD.dbf", 0};
+    EXPECT_TRUE(r.Run(&Databases::GenerateDataSets)) << keys;
+    EXPECT_FALSE(AnyDatabaseIn(dir)) << keys;
+    EXPECT_EQ(r.db.CurrentDatabase.Name, "OLD.dbf") << keys;
+  }
+}
+
+TEST(Generation, LongerFileOfTheSameNameIsReplacedInFull) {
+  TempDir dir;
+  dir.Write("OLD.dbf", std::string(10000, 'x'));
+  DbRig r(dir, "1{Enter}e2{Enter}old{Enter}{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::GenerateDataSets));
+  const std::string bytes = dir.Read("OLD.dbf");
+  ASSERT_EQ(bytes.size(), 96u);  // 65 + 2 x 11 = 87 bytes in three blocks
+  EXPECT_EQ(bytes.substr(87), std::string(9, '\0'));
+  EXPECT_EQ(bytes.substr(4, 4), std::string("\x02\0\0\0", 4));
+}
+
+TEST(Generation, NameRules) {
+  EXPECT_EQ(GeneratedDatabaseName("test", ""), "TEST");
+  EXPECT_EQ(GeneratedDatabaseName("set1  ", ""), "SET1");
+  EXPECT_EQ(GeneratedDatabaseName("test", "D:\\DATA\\"), "D:\\DATA\\TEST");
+  EXPECT_EQ(GeneratedDatabaseName("a:set1.xyz", "data/"), "A:SET1");
+  EXPECT_EQ(GeneratedDatabaseName("set1.xyz", "data/"), "data/SET1");
+  EXPECT_EQ(GeneratedDatabaseName("set1.x.y", "../data/"), "../data/SET1");
+  EXPECT_EQ(GeneratedDatabaseName("set1", "..\\data\\"), "..\\data\\SET1");
+}
+
+TEST(Generation, FileThatCannotBeCreatedIsReportedOnce) {
+  TempDir dir;
+  DbRig r(dir, "2{Enter}e{Enter}1,2{Enter}50{Enter}bad{Enter}", "nosuchdir/");
+  r.db.CurrentDatabase = {"EARLIER.dbf", 1};
+  EXPECT_TRUE(r.Run(&Databases::GenerateDataSets));  // no closing window waits for a key
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].reference, 4500);
+  EXPECT_EQ(r.db.CurrentDatabase.Name, "nosuchdir/BAD");
+  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
+  EXPECT_FALSE(AnyDatabaseIn(dir));
+}
+
+// --- selection and opening -----------------------------------------------------------------
+
+TEST(Selection, CompletionOfTheTypedName) {
+  struct Case {
+    std::string answer, data_path, expected;
+  };
+  const std::vector<Case> cases = {
+      {"set1", "", "set1.dbf"},
+      {"Set1", "data\\", "data\\Set1.dbf"},
+      {"set1.dat", "data/", "data/set1.dat"},
+      {"..\\SET", "data/", "..\\SET"},
+      {"sub\\x", "data/", "sub\\x.dbf"},
+      {"sub/x", "data\\", "sub/x.dbf"},
+      {"a:set1", "data/", "a:set1.dbf"},
+      {"data/TEST", "data/", "data/TEST.dbf"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompleteDatabaseName(c.answer, c.data_path), c.expected)
+        << c.answer << " with data path " << c.data_path;
+  }
+}
+
+// A database of three fields of width 10 and a record count.
+std::string SmallDatabase(int records, const std::vector<int>& widths = {10, 10, 10}) {
+  MemoryBlocks blocks;
+  FieldTable fields;
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    fields.push_back(FieldInfo{
+        .Name = "F" + std::to_string(i + 1), .Type = "N", .Width = widths[i], .Decimals = 2});
+  }
+  std::tm date{};
+  date.tm_year = 126;
+  date.tm_mon = 11;
+  date.tm_mday = 24;
+  const DatabaseInfo info = WriteDatabaseHeader(blocks.file, fields, 0, date);
+  for (int r = 1; r <= records; ++r) {
+    std::string record = " ";
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+      record += FieldText(static_cast<float>(r) + 0.25f * static_cast<float>(i), widths[i]);
+    }
+    WriteRecordText(blocks.file, info, r, record);
+  }
+  PatchRecordCount(blocks.file, static_cast<std::uint16_t>(records));
+  return blocks.Bytes();
+}
+
+TEST(Selection, ListsTheDatabaseFilesAndOpensTheAnswer) {
+  TempDir dir;
+  fs::create_directory(dir.PathOf("data"));
+  dir.Write("data/test.dbf", SmallDatabase(2));
+  dir.Write("data/SET1.DBF", SmallDatabase(1));
+  dir.Write("data/notes.txt", "x");
+  DbRig r(dir, "{snap ask}TEST{Enter}", "data/");
+  EXPECT_TRUE(r.Run(&Databases::SelectDatabase));
+  const Snapshot& ask = r.Snap("ask");
+  EXPECT_EQ(ask.Text(1), Padded("DATA:Creation, Entry, Edit"));
+  EXPECT_EQ(ask.Attributes(1).substr(0, 156), Repeat("70", 78));
+  EXPECT_EQ(ask.Attributes(1).substr(156, 4), "0707");
+  EXPECT_EQ(ask.Text(3), Padded("Database files data/*.DBF"));
+  EXPECT_NE(ask.Text(5).find("SET1.DBF"), std::string::npos);
+  EXPECT_NE(ask.Text(5).find("test.dbf"), std::string::npos);
+  EXPECT_EQ(ask.Text(5).find("notes"), std::string::npos);
+  EXPECT_EQ(ask.Text(8), Padded("Enter database to use (.DBF):"));
+  EXPECT_EQ(r.db.CurrentDatabase.Name, "data/TEST.dbf");
+  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 1);
+  EXPECT_EQ(r.db.Info.RecordCount, 2u);
+  EXPECT_EQ(r.db.Info.FieldCount, 3);
+}
+
+TEST(Selection, NoFilesFoundMessage) {
+  TempDir dir;
+  DbRig r(dir, "{snap ask}{Enter}c{Enter}");
+  EXPECT_TRUE(r.Run(&Databases::SelectDatabase));
+  const Snapshot& ask = r.Snap("ask");
+  EXPECT_EQ(ask.Text(3), Padded("Database files *.DBF"));
+  EXPECT_EQ(ask.Text(6), Padded("No .DBF files found in directory..."));
+  EXPECT_EQ(ask.Text(9), Padded("Enter database to use (.DBF):"));
+}
+
+TEST(Selection, EnterOnTheOfferedGeneratedNameOpensIt) {
+  TempDir dir;
+  fs::create_directory(dir.PathOf("data"));
+  dir.Write("data/TEST.dbf", SmallDatabase(3));
+  DbRig r(dir, "{snap ask}{Enter}", "data/");
+  r.db.CurrentDatabase = {"data/TEST", 0};
+  EXPECT_TRUE(r.Run(&Databases::SelectDatabase));
+  const Snapshot& ask = r.Snap("ask");
+  const int row = ask.cursor_row;
+  EXPECT_EQ(ask.Text(row), Padded("Enter database to use (.DBF):(data/TEST):"));
+  EXPECT_EQ(ask.Attributes(row).substr(2 * 29, 2), "70");
+  EXPECT_EQ(ask.Attributes(row).substr(0, 2), "07");
+  EXPECT_EQ(r.db.CurrentDatabase.Name, "data/TEST.dbf");
+  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 1);
+}
+
+TEST(Selection, NoNameThenContinueOrEnd) {
+  TempDir dir;
+  {
+    DbRig r(dir, "{Enter}{snap choice}x{Enter}{Enter}C{Enter}");
+    r.db.Info.RecordCount = 7;
+    EXPECT_TRUE(r.Run(&Databases::SelectDatabase));
+    const Snapshot& choice = r.Snap("choice");
+    const int row = choice.cursor_row;
+    EXPECT_EQ(choice.Text(row), Padded("Enter letter of choice:"));
+    EXPECT_EQ(choice.Text(row - 4), Padded("No database specified..."));
+    EXPECT_EQ(choice.Text(row - 3), Padded("Choose (C)ontinue with no database open"));
+    EXPECT_EQ(choice.Text(row - 2), Padded("or     (E)nd the program"));
+    EXPECT_TRUE(r.HasEvent("tune MFO1A32"));
+    EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
+    EXPECT_EQ(r.db.CurrentDatabase.Name, "");
+    EXPECT_EQ(r.db.Info.RecordCount, 0u);
+  }
+  {
+    DbRig r(dir, "{Enter}continue{Enter}{Enter}e{Enter}");
+    EXPECT_FALSE(r.Run(&Databases::SelectDatabase));  // the program ended
+    EXPECT_TRUE(r.HasEvent("tune MFO1A32"));
+  }
+}
+
+TEST(Opening, MissingFileIsNotFoundAndNotCreated) {
+  TempDir dir;
+  DbRig r(dir, "nosuch{Enter}");
+  r.db.CurrentDatabase = {"", 1};
+  EXPECT_TRUE(r.Run(&Databases::SelectDatabase));
+  EXPECT_FALSE(dir.Exists("nosuch.dbf"));
+  EXPECT_TRUE(r.HasEvent("tune mfp1p1p1"));
+  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
+  EXPECT_EQ(r.db.CurrentDatabase.Name, "nosuch.dbf");
+  EXPECT_TRUE(r.errors.empty());
+}
+
+// Record 1 at offset 385 of a file of 200 bytes.
+std::string BeyondTheEnd() {
+  std::string bytes = SmallDatabase(3).substr(0, 200);
+  bytes[9] = 1;
+  return bytes;
+}
+
+TEST(Opening, FilesThatAreNoDatabaseGiveTheMessageAfterTheReadingRow) {
+  std::string many(32, '\0');
+  many[0] = 3;
+  for (int i = 0; i < 130; ++i) many += std::string(32, 'F');
+  const std::vector<std::string> files = {"FIELD1,FIELD2\r\n1,2\r\n3,4\r\n", "\x03short",
+                                          SmallDatabase(3).substr(0, 100).replace(0, 1, "\x04"),
+                                          many, BeyondTheEnd()};
+  for (const std::string& bytes : files) {
+    TempDir dir;
+    dir.Write("notes.dbf", bytes);
+    DbRig r(dir, "");
+    r.db.CurrentDatabase = {"notes.dbf", 0};
+    EXPECT_TRUE(r.Run(&Databases::OpenDatabase));
+    const Snapshot screen = r.rig.Snap();
+    EXPECT_EQ(screen.Text(1), Padded("Reading file...notes.dbf"));
+    EXPECT_EQ(screen.Text(2), Padded("No dBASE III file found named:notes.dbf"));
+    EXPECT_TRUE(r.HasEvent("tune mfp1p1p1"));
+    EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
+    EXPECT_EQ(r.db.Info.RecordCount, 0u);
+    EXPECT_EQ(r.db.Info.FieldCount, 0);
+  }
+}
+
+TEST(Opening, SummaryRowAndLayout) {
+  TempDir dir;
+  dir.Write("T.DBF", SmallDatabase(3));
+  DbRig r(dir, "");
+  r.db.CurrentDatabase = {"t.dbf", 0};
+  ASSERT_TRUE(r.rig.Run([&] {
+    r.db.OpenDatabase();
+    r.db.ShowDatabaseSummary();
+  }));
+  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 1);
+  const std::string row = r.rig.Snap().Text(1);
+  EXPECT_EQ(row.substr(0, 26), Padded("t.dbf").substr(0, 26));
+  EXPECT_EQ(row.substr(26, 11), "RECORDS= 3 ");
+  EXPECT_EQ(row.substr(52, 10), "FIELDS= 3 ");
+  EXPECT_EQ(r.rig.Snap().Attributes(1).substr(0, 158), Repeat("70", 79));
+  EXPECT_EQ(r.db.Info.RecordLength, 31);
+  EXPECT_EQ(r.db.Fields[1].Start, 11);
+  EXPECT_EQ(r.db.Fields[2].Start, 21);
+}
+
+// --- listing -------------------------------------------------------------------------------
+
+TEST(Listing, ThreeFieldsListedWithoutAQuestion) {
+  TempDir dir;
+  dir.Write("t.dbf", SmallDatabase(2));
+  DbRig r(dir, "t{Enter}{snap list}{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  const Snapshot& list = r.Snap("list");
+  EXPECT_EQ(list.Text(1), Heading({{"F1", 10}, {"F2", 10}, {"F3", 10}}));
+  EXPECT_EQ(list.Text(2), Padded("-----  ---------- ---------- ----------"));
+  EXPECT_EQ(list.Text(3), Row(1, false, {"      1.00", "      1.25", "      1.50"}));
+  EXPECT_EQ(list.Text(4), Row(2, false, {"      2.00", "      2.25", "      2.50"}));
+  EXPECT_EQ(list.Text(5), Padded("Press Enter"));
+  EXPECT_EQ(r.db.CurrentDatabase.Name, "t.dbf");
+  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 1);  // the database stays open for the next module
+}
+
+struct WideCase {
+  std::string answer;
+  int first;  // 0: the listing ends
+  int last;
+};
+
+class ListingWide : public testing::TestWithParam<WideCase> {};
+
+TEST_P(ListingWide, AsksForTheFirstColumn) {
+  const WideCase& c = GetParam();
+  TempDir dir;
+  dir.Write("w.dbf", SmallDatabase(1, {30, 30, 30}));
+  DbRig r(dir, "w{Enter}{snap ask}" + c.answer + "{Enter}{snap list}{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  const Snapshot& ask = r.Snap("ask");
+  EXPECT_EQ(ask.Text(2), Padded("Record too long for screen, there are  3  records,"));
+  EXPECT_EQ(ask.Text(3), Padded("which record should be first column listed?"));
+  if (c.first == 0) {
+    EXPECT_EQ(r.rig.front.Snapshots().count("list"), 0u) << "nothing listed for " << c.answer;
+    return;
+  }
+  EXPECT_EQ(r.db.FirstColumn, c.first);
+  EXPECT_EQ(r.db.LastColumn, c.last);
+  std::vector<std::pair<std::string, int>> listed;
+  for (int f = c.first; f <= c.last; ++f) listed.emplace_back("F" + std::to_string(f), 30);
+  EXPECT_EQ(r.Snap("list").Text(1), Heading(listed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ListingWide,
+                         testing::Values(WideCase{"", 1, 2}, WideCase{"2", 2, 3},
+                                         WideCase{"2.5", 2, 3}, WideCase{"3", 3, 3},
+                                         WideCase{"0", 0, 0}, WideCase{"4", 0, 0},
+                                         WideCase{"two", 0, 0}));
+
+TEST(Listing, DatesCharactersDeletedRecordsAndNumbers) {
+  std::string bytes(32, '\0');
+  bytes[0] = 3;
+  bytes[4] = 2;
+  bytes[8] = static_cast<char>(129);  // H = 32 x 3 + 33
+  bytes[10] = 24;
+  auto descriptor = [](const std::string& name, char type, int width, int decimals) {
+    std::string d(32, '\0');
+    d.replace(0, name.size(), name);
+    d[11] = type;
+    d[16] = static_cast<char>(width);
+    d[17] = static_cast<char>(decimals);
+    return d;
+  };
+  bytes += descriptor("NAME", 'C', 7, 0) + descriptor("BORN", 'D', 8, 0) +
+           descriptor("AMOUNT", 'N', 8, 3);
+  bytes += "\x0D";
+  bytes += " ALPHA  1991031512.345  ";
+  bytes += "*BETA   19991231   -7.25";
+  bytes += "\x1A";
+  TempDir dir;
+  dir.Write("d.dbf", bytes);
+  DbRig r(dir, "d.dbf{Enter}{snap list}{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  const Snapshot& list = r.Snap("list");
+  EXPECT_EQ(list.Text(1), Padded("RECNO  NAME    BORN     AMOUNT"));
+  EXPECT_EQ(list.Text(2), Heading({{"", 7}, {"", 8}, {"", 8}}, true));
+  EXPECT_EQ(list.Text(3), Row(1, false, {"ALPHA  ", "03/15/91", "  12.345"}));
+  EXPECT_EQ(list.Text(4), Row(2, true, {"BETA   ", "12/31/99", "  -7.250"}));
+  EXPECT_EQ(list.Text(5), Padded("Press Enter"));
+}
+
+TEST(Listing, FortyRecordsInPages) {
+  TempDir dir;
+  dir.Write("p.dbf", SmallDatabase(40, {10}));
+  DbRig r(dir, "p{Enter}{snap page1}{Enter}{snap page2}x{Enter}{snap last}{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  const Snapshot& page1 = r.Snap("page1");
+  EXPECT_EQ(page1.Text(3), Row(1, false, {"      1.00"}));
+  EXPECT_EQ(page1.Text(22), Row(20, false, {"     20.00"}));
+  EXPECT_EQ(page1.Text(23), Padded("Press Enter to continue or Q to quit listing:"));
+  const Snapshot& page2 = r.Snap("page2");
+  EXPECT_EQ(page2.Text(1), Padded("RECNO  F1"));
+  EXPECT_EQ(page2.Text(3), Row(21, false, {"     21.00"}));
+  EXPECT_EQ(page2.Text(22), Row(40, false, {"     40.00"}));
+  EXPECT_EQ(page2.Text(23), Padded("Press Enter to continue or Q to quit listing:"));
+  const Snapshot& last = r.Snap("last");
+  EXPECT_EQ(last.Text(1), Padded("RECNO  F1"));
+  EXPECT_EQ(last.Text(3), Padded("Press Enter"));
+}
+
+TEST(Listing, QuitAtThePagePromptAndEmptyDatabase) {
+  TempDir dir;
+  dir.Write("p.dbf", SmallDatabase(25, {10}));
+  dir.Write("e.dbf", SmallDatabase(0, {10}));
+  {
+    DbRig r(dir, "p{Enter}Q{Enter}");
+    EXPECT_TRUE(r.Run(&Databases::ListValues));
+  }
+  {
+    DbRig r(dir, "e{Enter}{snap list}{Enter}");
+    ASSERT_TRUE(r.Run(&Databases::ListValues));
+    EXPECT_EQ(r.Snap("list").Text(3), Padded("Press Enter"));
+  }
+}
+
+TEST(Listing, CountBeyondTheEndStopsAtTheEndOfTheFile) {
+  std::string bytes = SmallDatabase(2, {10});
+  bytes[4] = 50;
+  TempDir dir;
+  dir.Write("c.dbf", bytes.substr(0, 65 + 22));
+  DbRig r(dir, "c{Enter}{snap list}{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  EXPECT_EQ(r.Snap("list").Text(4), Row(2, false, {"      2.00"}));
+  EXPECT_EQ(r.Snap("list").Text(5), Padded("Press Enter"));
+}
+
+TEST(Listing, FieldWithoutRoomForItsDecimalsIsReportedOnce) {
+  std::string bytes = SmallDatabase(30, {10});
+  bytes[32 + 17] = 10;  // 10 decimals in a field of width 10
+  TempDir dir;
+  dir.Write("b.dbf", bytes);
+  DbRig r(dir, "b{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].code, kIllegalFunctionCall);
+  EXPECT_EQ(r.errors[0].reference, 4400);
+}
+
+TEST(Listing, FortyThousandRecordsOfAnotherWriterCounted) {
+  const std::string path = LV_SOURCE_DIR "/../shared/samples/dbf/big-count.dbf";
+  if (!fs::exists(path)) GTEST_SKIP() << "sample file not found: " << path;
+  TempDir dir;
+  DbRig r(dir, "{snap ask}" + path + "{Enter}{snap page1}q{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  EXPECT_EQ(r.db.Info.RecordCount, 40000u);
+  EXPECT_EQ(r.Snap("page1").Text(3), Row(1, false, {"     1"}));
+  EXPECT_EQ(r.Snap("page1").Text(22), Row(20, false, {"    20"}));
+}
+
+}  // namespace
+}  // namespace lv::db
