@@ -137,6 +137,63 @@ bool EndsWith(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+Snapshot SnapshotOf(const Screen& screen) {
+  Snapshot snap;
+  snap.mode = screen.Mode();
+  snap.cursor_row = screen.CursorRow();
+  snap.cursor_column = screen.CursorColumn();
+  snap.cursor_visible = screen.CursorVisible();
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      snap.cells[(row - 1) * 80 + column - 1] = screen.At(row, column);
+    }
+  }
+  return snap;
+}
+
+class RendererInEmulator : public ::testing::TestWithParam<terminal::ColourMode> {};
+
+// Every character code and every attribute, then rounds of scattered changes drawn as updates:
+// the emulated terminal shows the model after each.
+TEST_P(RendererInEmulator, ShowsTheModelAfterEveryUpdate) {
+  Screen screen;
+  for (int i = 0; i < 25 * 80; ++i) {
+    screen.PutCell(1 + i / 80, 1 + i % 80, static_cast<std::uint8_t>(i % 256),
+                   static_cast<std::uint8_t>((i * 7) % 128));
+  }
+  terminal::Renderer renderer(GetParam());
+  Emulator emulator(GetParam());
+  std::string bytes = renderer.Update(screen);
+  emulator.Feed(bytes.data(), bytes.size());
+  EXPECT_EQ(emulator.Difference(SnapshotOf(screen)), "") << "full draw";
+
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xffffu;
+  };
+  for (int round = 0; round < 20; ++round) {
+    for (int k = 0; k < 1 + round * 3; ++k) {
+      screen.PutCell(1 + static_cast<int>(next() % 25), 1 + static_cast<int>(next() % 80),
+                     static_cast<std::uint8_t>(next() % 256),
+                     static_cast<std::uint8_t>(next() % 128));
+    }
+    screen.MoveCursor(1 + static_cast<int>(next() % 25), 1 + static_cast<int>(next() % 80));
+    screen.SetCursorVisible(round % 3 != 0);
+    bytes = renderer.Update(screen);
+    emulator.Feed(bytes.data(), bytes.size());
+    ASSERT_EQ(emulator.Difference(SnapshotOf(screen)), "") << "after round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, RendererInEmulator,
+                         ::testing::Values(terminal::ColourMode::kAnsi16,
+                                           terminal::ColourMode::kTrueColour),
+                         [](const auto& param_info) {
+                           return param_info.param == terminal::ColourMode::kAnsi16 ? "Ansi16"
+                                                                                    : "TrueColour";
+                         });
+
 class TerminalEndToEnd : public ::testing::TestWithParam<terminal::ColourMode> {
  protected:
   void SetUp() override {
