@@ -82,9 +82,13 @@ class Toolkit {
   void SetPair(const ColourPair& pair);
   const ColourScheme& colours() const { return settings_.Colours; }
 
-  // Frames, shadows and area clearing.
+  // Frames, shadows and area clearing. ClearArea erases LastArea in ScreenPair; ShadowCell
+  // greys the cell at the cursor (keeping its character) and leaves WindowPair current.
   void ClearArea();
   void ShadowCell();
+  // Box rows top .. top + rows + 1 and columns left .. left + width + 1, shadow beside and below;
+  // sets LastArea to both. A box that would not fit on the screen, shadow included, is error 5
+  // before anything is drawn. The caller sets WindowPair first.
   void DrawShadowBox(int top, int rows, float left, int width);
   void DrawBorderLine(int row, float left, int width, std::uint8_t corner1, std::uint8_t corner2);
   void CentreText(const std::string& text, int row, float left, int width, Centring rule);
