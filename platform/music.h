@@ -2,14 +2,17 @@
 //
 //   MF / MB     play in the foreground (the caller waits) / in the background
 //   MN ML MS    normal (7/8 of the length sounds), legato (all), staccato (3/4)
-//   O n         octave 0..6; < and > step down and up
+//   O n         octave 0..6; < and > step down and up (and stay at 0 or 6 at the ends)
 //   A..G        a note, optionally followed by #, + (sharp) or - (flat), a length and dots
-//   N n         note number 0..84 (0 is a rest)
+//   N n         note number 0..84 (0 is a rest) at the default length, with dots
 //   P n         a rest of length n (with dots)
 //   L n         default length 1..64 (1 whole, 4 quarter ...)
 //   T n         tempo 32..255 quarter notes a minute
-// Either case; blanks are ignored. Tempo 120 by default, so a whole note lasts 2 s. Equal
-// temperament with A of octave 3 at 440 Hz. Anything else is error 5.
+// Either case; blanks are ignored. Tempo 120 by default, so a whole note lasts 2 s; each dot
+// makes a note half as long again. Equal temperament with A of octave 3 at 440 Hz: note number
+// n = octave * 12 + semitone + 1 (C = 0 .. B = 11) sounds at 440 * 2^((n - 46) / 12) Hz. C flat
+// of octave 0 and B sharp of octave 6 fall outside 1..84 and are error 5, as is anything else
+// not listed above.
 #pragma once
 
 #include <string_view>
@@ -18,7 +21,8 @@
 namespace lv {
 
 // One sound of the speaker: a tone (frequency in Hz, 0 for a rest) that sounds for `sound`
-// seconds and is followed by `silence` seconds of quiet.
+// seconds and is followed by `silence` seconds of quiet. A rest has all its time in `silence`
+// (sound 0).
 struct Note {
   double frequency = 0;
   double sound = 0;
