@@ -21,7 +21,10 @@ void SetPoint(PixelPlane& plane, Pen& pen, int x, int y, std::uint8_t colour);
 
 // Drawing commands: letters u, d, l, r (either case), each with a count (blanks allowed between
 // and around them), draw that many pixels up, down, left or right from the pen, which moves
-// along. "d3u3" draws a 3-pixel tick and comes back. Anything else is error 5.
+// along: each step moves the pen one pixel and sets it, so "r10" sets the 10 pixels right of
+// the pen. A letter without a count moves one pixel; a count of 0 draws nothing. "d3u3" draws a
+// 3-pixel tick and comes back. Anything else is error 5, and then nothing is drawn and the pen
+// stays. Pixels off the plane are clipped; the pen still moves.
 void DrawPath(PixelPlane& plane, Pen& pen, std::string_view commands, std::uint8_t colour);
 
 // Fills the region that holds (x, y): the pixels connected to it (4-neighbourhood) that are not

@@ -19,21 +19,27 @@ inline std::string NumberText(int value) { return NumberText(static_cast<long lo
 inline std::string NumberText(std::int16_t value) { return NumberText(static_cast<long long>(value)); }
 // The text of a single-precision number: the same sign position, then at most 7 significant
 // digits, no trailing zeros after the point, no trailing point, no 0 before the point when the
-// magnitude is below 1 (0.5 gives " .5"). Magnitudes from 1E7 up, and small ones that would need
-// more than 7 digits after the point, take the exponent form " 1.234568E+07", "-1.5E-08".
+// magnitude is below 1 (0.5 gives " .5"). The digits are the float's exact value correctly
+// rounded. Magnitudes from 1E7 up, and small ones that would need more than 7 digits after the
+// point, take the exponent form " 1.234568E+07", "-1.5E-08" (at least two exponent digits).
+// Negative zero is " 0".
 std::string NumberText(float value);
 // Digits of a whole number without the sign blank ("7" for 7).
 std::string Digits(long long value);
 
 // The leading number of a text: blanks skipped, an optional sign, digits with at most one
-// point, an optional exponent (E or D); 0 when the text does not begin with a number.
+// point, an optional exponent (E or D, with an optional sign); 0 when the text does not begin
+// with a number. Reading stops at the first character that cannot continue the number
+// ("1,5" gives 1); values beyond the double range give an infinity or 0.
 double ReadNumber(std::string_view text);
 
 // Formatted output: a pattern of "#" with at most one "." writes the number rounded to as many
 // decimals as there are "#" after the point, right-aligned in the positions before it, with a 0
 // before the point when the whole part is 0 and there is room; other characters of the pattern
-// stand as they are ("###%"). A number too wide for its positions is written in full with a
-// leading "%".
+// stand as they are ("###%"). The rounding is to nearest from the exact binary value, exact
+// halves to even; a "-" takes one of the positions, and a value that rounds to zero shows no
+// sign. A number too wide for its positions is written in full (with its 0 before the point)
+// after a "%": FormatNumber("###", 12345) is "%12345".
 std::string FormatNumber(std::string_view pattern, double value);
 
 // The random generator: xoshiro128**, seeded through SplitMix64. Uniform() gives a float in
