@@ -27,7 +27,7 @@ TEST(Lvscript, RunsTheProgramAndWritesSnapshotsAndTheLog) {
   EXPECT_EQ(dir.Read("out/events.log"), "tune MFp1p8\nsnap menu\nsnap exit\nexit 0\n");
   std::string menu = dir.Read("out/menu.json");
   EXPECT_EQ(menu.rfind("{\"mode\": 0, \"cursor\": [", 0), 0u) << menu;
-  EXPECT_NE(menu.find("\"A) Generate Data Sets"), std::string::npos);
+  EXPECT_NE(menu.find("A) Generate Data Sets"), std::string::npos);
   EXPECT_TRUE(dir.Exists("out/exit.json"));
   EXPECT_FALSE(dir.Exists("out/menu.pbm")) << "no pixels in the text mode";
 }

@@ -52,7 +52,8 @@ TEST(MainMenu, LayoutWithoutModules) {
   std::string top_border = "┌";
   for (int i = 0; i < 46; ++i) top_border += "─";
   EXPECT_EQ(s.TextAt(6, 17, 48), top_border + "┐");
-  EXPECT_EQ(s.TextAt(7, 17, 48), "│ A) Generate Data Sets                         │");
+  // Each item padded to W + 1 = 45 cells between the borders.
+  EXPECT_EQ(s.TextAt(7, 17, 48), "│ A) Generate Data Sets" + std::string(24, ' ') + "│");
   EXPECT_EQ(s.TextAt(11, 17, 48), "│ E) List values from a database to the screen │");
   EXPECT_EQ(s.TextAt(13, 17, 3), "│══");
   EXPECT_EQ(s.TextAt(14, 62, 3), "══│");
@@ -79,7 +80,7 @@ TEST(MainMenu, GeometryFollowsTheModuleCount) {
     EXPECT_EQ(s.At(c.bottom, 17).ch, 192) << c.modules << " modules";
     if (c.modules > 0) {
       EXPECT_EQ(s.TextAt(c.top + 8, 19, 19), "1) Module number 1 ") << c.modules << " modules";
-      EXPECT_EQ(s.At(c.top + c.modules + 1, 18).ch, 205) << "second separator";
+      EXPECT_EQ(s.At(c.top + c.modules + 8, 18).ch, 205) << "second separator";
     }
   }
 }
@@ -115,8 +116,8 @@ TEST(MainMenu, WaysToQuit) {
 TEST(MainMenu, OwnEntryBeepsAndHighlightsItemOne) {
   MenuFolder folder("LVSTAT,\"Statistics\"\r\nLVSIMU,\"Simulations\"\r\n");
   RunResult run = folder.Run("{Down}{snap before}2{snap after}{Esc}");
-  EXPECT_EQ(run.Snap("before").TextAt(9, 19, 17), "B) 95% Confidence");
-  EXPECT_EQ(run.Snap("after").TextAt(15, 19, 19), "2) >>>Simulations<<<");
+  EXPECT_EQ(run.Snap("before").TextAt(8, 19, 17), "B) 95% Confidence");
+  EXPECT_EQ(run.Snap("after").TextAt(15, 19, 20), "2) >>>Simulations<<<");
   EXPECT_EQ(HighlightedRow(run.Snap("after"), 17), 7);
   EXPECT_TRUE(run.HasEvent("beep"));
   EXPECT_TRUE(run.EventsStartingWith("exec ").empty());

@@ -15,9 +15,8 @@ TEST(SeedFromTicks, TakesCharactersFourAndFiveOfTheNumberText) {
       {142, 0, 2},                     // " 142": character 4 only
       {42, 0, 0},                      // fewer than four characters
       {99, 0, 0},       {100, 0, 0},   {109, 0, 9},
-      {255, 255, 69},                  // t = 32895 wraps to -32641: "-32641"
-      {72, 255, 69},                   // t = 32712
-      {0x48, 0xFF, 69},
+      {255, 255, 64},                  // t = 32895 wraps to -32641: "-32641"
+      {72, 255, 71},                   // t = 32712
   };
   for (const Case& c : cases) {
     auto ticks = static_cast<std::uint16_t>(c.b0 + 256 * c.b1);
@@ -27,7 +26,7 @@ TEST(SeedFromTicks, TakesCharactersFourAndFiveOfTheNumberText) {
   // t = -32696 is b0 + 128 * b1 = 32840: b1 = 255, b0 = 200.
   EXPECT_EQ(shell::SeedFromTicks(static_cast<std::uint16_t>(200 + 256 * 255)), 69);
   // Four or five digits: the third and fourth digits.
-  EXPECT_EQ(shell::SeedFromTicks(static_cast<std::uint16_t>(34 + 256 * 10)), 31);  // t = 1314
+  EXPECT_EQ(shell::SeedFromTicks(static_cast<std::uint16_t>(34 + 256 * 10)), 14);  // t = 1314
 }
 
 TEST(StartUp, TitleScreenWithoutSettingsFiles) {
@@ -96,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"Path57", k57 + "\r\n2\r\n15,1,0,7\r\n", "", 0x07, 0x70},
         SettingsCase{"FourthColourMissing", "\r\n2\r\n15,1,0\r\n",
                      std::string(28, ' ') + "Default file path is :", 0x07, 0x70}),
-    [](const testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SettingsCase>& param_info) { return param_info.param.name; });
 
 TEST(StartUp, ScreenModeFromTheSettings) {
   struct Case {
