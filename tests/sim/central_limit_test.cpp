@@ -37,7 +37,7 @@ TEST(CentralLimit, EscOnTheExplanationEnds) {
   EXPECT_EQ(page.TextAt(1, 26, 27), "CENTRAL LIMIT DEMONSTRATION");
   // Line 2 of the page on row WinTop + 2, from the text column 2.
   EXPECT_EQ(page.TextAt(5, 2, 35), "DEMONSTRATION:Central Limit Theorem");
-  EXPECT_EQ(page.TextAt(7, 2, 65),
+  EXPECT_EQ(page.TextAt(8, 2, 65),
             "arbitrary distribtion will be approximately normally distributed.");
   EXPECT_EQ(s.Draws(), 0u);
   EXPECT_EQ(s.rig.machine.ScreenModeInForce(), 0);

@@ -76,7 +76,7 @@ TEST(CoinFlip, FrameLabelsGraphAndResults) {
   EXPECT_EQ(snap.TextAt(13, 65, 13), "NUMBER TAILS:");
   EXPECT_EQ(snap.TextAt(14, 65, 4), NumberText(100 - heads) + " ");
   EXPECT_EQ(snap.TextAt(15, 65, 16), "PROPORTION HEADS");
-  EXPECT_EQ(snap.TextAt(16, 65, 5), FormatNumber("##.##", heads / 100.0f));
+  EXPECT_EQ(snap.TextAt(16, 65, 5), FormatNumber("##.##", static_cast<float>(heads) / 100.0f));
   EXPECT_EQ(FormatNumber("##.##", 57 / 100.0f), " 0.57");
   EXPECT_EQ(snap.TextAt(25, 1, 49), kQuestion);
 }
@@ -84,7 +84,7 @@ TEST(CoinFlip, FrameLabelsGraphAndResults) {
 // The first point is plotted alone, in colour 1, before the first pause; in a 16-colour mode the
 // lines that follow are in the mode's own colour.
 TEST(CoinFlip, FirstPointInColourOneAndTheFlipLine) {
-  SimRig s("{Enter}{snaptune first}q{Enter}", 8);
+  SimRig s("{Enter}{snaptune first}{snap prompt}q{Enter}", 8);
   ASSERT_TRUE(s.Run(&Simulations::CoinFlipSimulation));
   const ExpectedFlips expected = ReplayFlips();
   const Snapshot& first = s.Snap("first");
@@ -97,8 +97,7 @@ TEST(CoinFlip, FirstPointInColourOneAndTheFlipLine) {
   // The first flip gives p = 1 (y = 30) or p = 0 (y = 158).
   EXPECT_EQ(expected.rows[0], expected.heads[0] ? 30 : 158);
   // Later segments are lines in the default colour.
-  const Snapshot end = s.rig.Snap();
-  EXPECT_EQ(end.pixels.At(102, expected.rows[1]), 15);
+  EXPECT_EQ(s.Snap("prompt").pixels.At(102, expected.rows[1]), 15);
 }
 
 TEST(CoinFlip, EveryFlipEndsWithThePause) {

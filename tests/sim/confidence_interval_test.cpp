@@ -52,10 +52,11 @@ TEST(ConfidenceInterval, ExplanationPageAndWaitMessage) {
   EXPECT_EQ(page.mode, 0);
   EXPECT_EQ(page.TextAt(1, 30, 20), "LUMAVERO SIMULATIONS");
   // The window's text column is WinLeft + 1; line 2 of the page is on row WinTop + 2.
-  EXPECT_EQ(page.TextAt(8, 2, 70),
-            "SIMULATION:Confidence Interval Demonstration for a Normal Distribution");
-  EXPECT_EQ(page.TextAt(16, 2, 69),
-            "mean so you can visually see which cover the mean, and which do not.");
+  const std::string second =
+      "SIMULATION:Confidence Interval Demonstration for a Normal Distribution";
+  const std::string last = "mean so you can visually see which cover the mean, and which do not.";
+  EXPECT_EQ(page.TextAt(8, 2, static_cast<int>(second.size())), second);
+  EXPECT_EQ(page.TextAt(16, 2, static_cast<int>(last.size())), last);
 }
 
 TEST(ConfidenceInterval, FrameLabelsIntervalsAndResults) {
@@ -107,7 +108,9 @@ TEST(ConfidenceInterval, FrameLabelsIntervalsAndResults) {
   }
   for (int x = 81; x < 98; ++x) {
     for (int y = 0; y < 200; ++y)
-      if (y != 94) ASSERT_FALSE(IsSet(snap, x, y)) << "before the first line x " << x;
+      if (y != 94) {
+        ASSERT_FALSE(IsSet(snap, x, y)) << "before the first line x " << x;
+      }
   }
 
   // Results block at column 65.
@@ -137,15 +140,18 @@ TEST(ConfidenceInterval, CoveringIncludesBothLimits) {
   EXPECT_FALSE((ConfidenceInterval{-1.0f, -1e-7f}).Covers(0.0f));
 }
 
-// A population of equal values has no spread: a zero-width interval at that value.
+// A population of equal values has no spread. With 0.3 the single-precision sums even leave a
+// tiny negative variance, which counts as zero: a zero-width interval, not a NaN.
 TEST(ConfidenceInterval, EqualValuesGiveAZeroWidthInterval) {
-  Replay replay;
-  const std::vector<float> population(200, 0.1f);
-  const ConfidenceInterval interval = SampleInterval(replay.machine, population);
-  EXPECT_FALSE(std::isnan(interval.lower));
-  EXPECT_NEAR(interval.lower, 0.1f, 1e-6f);
-  EXPECT_NEAR(interval.upper, 0.1f, 1e-6f);
-  EXPECT_EQ(replay.machine.random().Draws(), 30u);
+  for (const float value : {0.5f, 0.3f, 1.7f}) {
+    Replay replay;
+    const std::vector<float> population(200, value);
+    const ConfidenceInterval interval = SampleInterval(replay.machine, population);
+    EXPECT_FALSE(std::isnan(interval.lower)) << "value " << value;
+    EXPECT_EQ(interval.lower, interval.upper) << "value " << value;
+    EXPECT_NEAR(interval.lower, value, 1e-5f) << "value " << value;
+    EXPECT_EQ(replay.machine.random().Draws(), 30u);
+  }
 }
 
 struct AnswerCase {
@@ -202,6 +208,27 @@ TEST(ConfidenceInterval, OtherModesUseTheSamePixels) {
   EXPECT_TRUE(IsSet(snap, 500, 94));
   EXPECT_EQ(snap.pixels.At(75, 158), 15);
   EXPECT_EQ(snap.TextAt(16, 65, 4), FormatNumber("###%", s.sims.CoveredCount()));
+}
+
+}  // namespace
+}  // namespace lv::sim::test
+
+namespace lv::sim::test {
+namespace {
+
+// A 40-column mode has no column 65: the results block fails, the error goes to the installed
+// handler with the reference of that group of steps, and the activity goes on to its question.
+TEST(ConfidenceInterval, AnErrorIsReportedAndTheActivityGoesOn) {
+  SimRig s("{Enter}{snap prompt}q{Enter}", 1);
+  std::vector<std::pair<int, std::int32_t>> reports;
+  s.rig.machine.handlers().Push(
+      [&](const RuntimeError& error) { reports.emplace_back(error.code, error.reference); });
+  ASSERT_TRUE(s.Run(&Simulations::ConfidenceIntervalSimulation));
+  EXPECT_EQ(reports, (std::vector<std::pair<int, std::int32_t>>{{kIllegalFunctionCall, 3060}}));
+  // The question does not fit the 40 columns: it wraps, and the screen scrolls up one row.
+  EXPECT_EQ(s.Snap("prompt").TextAt(24, 1, 40), kQuestion.substr(0, 40));
+  EXPECT_EQ(s.Snap("prompt").TextAt(25, 1, 9), kQuestion.substr(40));
+  EXPECT_EQ(s.Draws(), kPopulationDraws + kRunDraws);
 }
 
 }  // namespace

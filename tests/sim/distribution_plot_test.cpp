@@ -50,9 +50,14 @@ TEST(DistributionPlot, AxesTicksBarsAndFill) {
   for (int b = 1; b <= 26; ++b) {
     const int x = 20 + 10 * (b - 1);
     for (int y = 171; y <= 173; ++y) EXPECT_TRUE(IsSet(snap, x, y)) << "bin " << b << " y " << y;
-    EXPECT_FALSE(IsSet(snap, x, 174)) << "bin " << b;
+    if (b != 6) {
+      EXPECT_FALSE(IsSet(snap, x, 174)) << "bin " << b;
+    }
     EXPECT_FALSE(IsSet(snap, x + 5, 171)) << "bin " << b;
   }
+  // The right edge's length is rounded on its own: bin 5 (4.5 pixels) rises 4 and comes down 8
+  // (7.5 rounds to 8), one pixel past the tick of bin 6.
+  EXPECT_TRUE(IsSet(snap, 70, 174));
   for (int y = 171; y <= 173; ++y) EXPECT_TRUE(IsSet(snap, 280, y));
   EXPECT_FALSE(IsSet(snap, 280, 174));
 
@@ -85,7 +90,8 @@ TEST(DistributionPlot, AxesTicksBarsAndFill) {
 
   EXPECT_EQ(snap.TextAt(1, 7, 28), "Based on Normal Distribution");
   EXPECT_EQ(snap.TextAt(1, 6, 1), " ");
-  EXPECT_EQ(snap.TextAt(25, 19, 42), kTitle);
+  // The title was written before the switch from the text screen, which cleared it.
+  EXPECT_EQ(snap.TextAt(25, 19, 42), std::string(42, ' '));
 }
 
 TEST(DistributionPlot, RightPlotLeavesTheLeftOneAlone) {
@@ -108,6 +114,7 @@ TEST(DistributionPlot, RightPlotLeavesTheLeftOneAlone) {
       ASSERT_EQ(both.pixels.At(x, y), left.pixels.At(x, y)) << "left half at " << x << "," << y;
   EXPECT_EQ(both.TextAt(1, 7, 28), "Based on Normal Distribution");
   EXPECT_EQ(both.TextAt(1, 48, 23), " 100 samples of size  2");
+  EXPECT_EQ(both.TextAt(25, 19, 42), kTitle);
   // A count equal to the divisor is 150 pixels high; the right axis stands at x = 340.
   const int xb = 320 + 20 + 10 * 12;
   for (int y = 20; y <= 170; ++y) EXPECT_TRUE(IsSet(both, xb, y)) << "y " << y;
