@@ -115,7 +115,7 @@ TEST(Generation, ExampleDialogueWritesTheDatabase) {
   EXPECT_TRUE(r.errors.empty());
   EXPECT_EQ(r.db.CurrentDatabase.Name, "data/TEST");
   EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
-  EXPECT_NE(r.Snap("normal").Text(7).find("For variable number 1 Choose PDF to Use"),
+  EXPECT_NE(r.Snap("normal").Text(7).find("For variable number  1 Choose PDF to Use"),
             std::string::npos);
   EXPECT_NE(r.Snap("done").Text(13).find("Database contains 3 records."), std::string::npos);
 
