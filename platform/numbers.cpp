@@ -202,7 +202,8 @@ std::string FormatNumber(std::string_view pattern, double value) {
   std::string digits = buffer;
   const std::size_t dot = digits.find('.');
   std::string whole = digits.substr(0, dot);
-  const std::string fraction = dot == std::string::npos ? "" : digits.substr(dot);
+  // A point with no "#" after it still stands ("###." writes "12.").
+  const std::string fraction = dot != std::string::npos ? digits.substr(dot) : point ? "." : "";
   // A value that rounds to zero shows no minus sign.
   const bool negative = value < 0 && digits.find_first_not_of("0.") != std::string::npos;
   const std::string sign = negative ? "-" : "";

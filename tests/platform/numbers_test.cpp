@@ -104,6 +104,7 @@ TEST(FormatNumber, Patterns) {
       {"#.#", -0.5, "-.5"},  // the sign takes the only position
       {"##.##", -0.001, " 0.00"},
       {"Mean ##.#!", 3.25, "Mean  3.2!"},
+      {"###.", 12.4, " 12."},
       // Too wide: "%" and the number in full.
       {"###", 12345, "%12345"},
       {"###%", 1000, "%1000%"},
