@@ -52,11 +52,14 @@ volatile std::sig_atomic_t g_taken = 0;
 int g_pipe[2] = {-1, -1};
 
 void WriteRaw(int fd, const char* bytes, std::size_t length) {
+  int stalls = 0;
   while (length > 0) {
     ssize_t n = ::write(fd, bytes, length);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
+      if (errno == EAGAIN && ++stalls <= 50) {
+        // A descriptor in non-blocking mode: wait a little, but never for ever (a signal
+        // handler may be writing).
         pollfd out{fd, POLLOUT, 0};
         ::poll(&out, 1, 100);
         continue;
@@ -199,7 +202,7 @@ struct TerminalFrontEnd::Impl {
   const Screen* screen = nullptr;
   terminal::Renderer renderer;
   terminal::KeyDecoder decoder;
-  std::deque<Key> held;  // keys decoded while the terminal was too small
+  std::deque<Key> held;  // keys decoded but not handed out yet (during a tune, a notice)
 
   bool handlers_installed = false;
   SavedHandlers saved_handlers{};
@@ -414,8 +417,9 @@ struct TerminalFrontEnd::Impl {
     for (;;) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return;
-      // Keys typed meanwhile stay in the decoder for later.
+      // Keys typed meanwhile are kept for later; Ctrl+C and Ctrl+Z act at once.
       Pump(PumpTimeout(static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30))));
+      NextKey(false);
     }
   }
 };

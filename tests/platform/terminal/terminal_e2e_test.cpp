@@ -5,12 +5,19 @@
 #include <vterm.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "platform/cp437.h"
 #include "platform/frontends/terminal/renderer.h"
 #include "tests/platform/terminal/pty_session.h"
 #include "tests/support/driver.h"
+
+namespace lv::terminal {
+void PrintTo(ColourMode mode, std::ostream* out) {
+  *out << (mode == ColourMode::kAnsi16 ? "16 ANSI colours" : "truecolour");
+}
+}  // namespace lv::terminal
 
 namespace lv::test {
 namespace {

@@ -189,6 +189,21 @@ TEST_F(TerminalFrontEndTest, CtrlCEndsTheProgramCleanly) {
   ExpectGivenBack(Drain());
 }
 
+TEST_F(TerminalFrontEndTest, CtrlCDuringATuneEndsTheProgram) {
+  Open();
+  TerminalFrontEnd front({slave_, slave_});
+  front.Attach(screen_);
+  bool after = false;
+  int status = RunInTerminal(front, "lvsimu", [&] {
+    Type("\x03");
+    front.PlayTune("MFP1", {Note{0.0, 60.0, 0.0}}, true);  // a minute's rest
+    after = true;
+  });
+  EXPECT_EQ(status, 130);
+  EXPECT_FALSE(after);
+  ExpectGivenBack(Drain());
+}
+
 TEST_F(TerminalFrontEndTest, PresentWritesOnlyWhatChanged) {
   Open();
   TerminalFrontEnd front({slave_, slave_});
