@@ -51,14 +51,6 @@ const std::vector<std::string> kExplanation = {
     "",
 };
 
-// Adds one to the bin of x: bin floor(x) + 1, so bin b holds the values from b - 1 up to but not
-// including b. A value outside bins 0 to 50 has no bin and is counted nowhere.
-void CountInBin(std::array<float, kCountBins>& counts, float x) {
-  const float lower = std::floor(x);
-  if (!(lower >= -1.0f && lower < static_cast<float>(kCountBins - 1))) return;
-  counts[static_cast<std::size_t>(static_cast<int>(lower) + 1)] += 1.0f;
-}
-
 std::array<float, kPlotBins> PlottedBins(const std::array<float, kCountBins>& counts) {
   std::array<float, kPlotBins> bins{};
   for (int b = 1; b <= kPlotBins; ++b) bins[static_cast<std::size_t>(b - 1)] = counts[b];
@@ -66,6 +58,21 @@ std::array<float, kPlotBins> PlottedBins(const std::array<float, kCountBins>& co
 }
 
 }  // namespace
+
+void CountInBin(std::array<float, kCountBins>& counts, float x) {
+  const float lower = std::floor(x);
+  if (!(lower >= -1.0f && lower < static_cast<float>(kCountBins - 1))) return;
+  counts[static_cast<std::size_t>(static_cast<int>(lower) + 1)] += 1.0f;
+}
+
+float MeansDivisorFor(float running_max) {
+  // The counts here are at most 100; the bound only keeps absurd inputs from looping for ever
+  // (a float stops growing by 1 at 2^24).
+  constexpr float kLargestDivisor = 16777216.0f;
+  float divisor = 10.0f;
+  while (running_max / divisor * 150.0f > 150.0f && divisor < kLargestDivisor) divisor += 1.0f;
+  return divisor;
+}
 
 void Simulations::CentralLimitDemonstration() {
   for (;;) {
@@ -192,9 +199,7 @@ void Simulations::PlotSampleMeans(float n) {
     if (mean_counts_[b] > running_max_) running_max_ = mean_counts_[b];
   }
   // The tallest bar of the run so far gets the full height; the scale never shrinks in a run.
-  float divisor = 10.0f;
-  while (running_max_ / divisor * 150.0f > 150.0f) divisor += 1.0f;
-  means_divisor_ = divisor;
+  means_divisor_ = MeansDivisorFor(running_max_);
 
   // Erase the right half (columns 40 to 79), without running past the mode's last column.
   const int columns = machine_.screen().Info().columns;
@@ -205,7 +210,7 @@ void Simulations::PlotSampleMeans(float n) {
                         .PlotCounts = PlottedBins(mean_counts_),
                         .PlotCaption = NumberText(100) + " samples of size " + NumberText(n),
                         .PlotTitle = kPlotTitle,
-                        .PlotDivisor = divisor});
+                        .PlotDivisor = means_divisor_});
 }
 
 }  // namespace lv::sim

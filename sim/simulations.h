@@ -42,6 +42,15 @@ ConfidenceInterval SampleInterval(Machine& machine, const std::vector<float>& po
 // One flip of the fair coin from one uniform: 1 for a head (u <= 0.5), 0 for a tail.
 float FlipCoin(Machine& machine);
 
+// Adds one to the bin of x: bin floor(x) + 1, so bin b holds the values from b - 1 up to but not
+// including b. A value outside bins 0 to 50 has no bin and is counted nowhere.
+void CountInBin(std::array<float, kCountBins>& counts, float x);
+
+// The count that gets the full bar height on the means plot: the smallest whole number from 10
+// up at which the largest count so far stays within 150 pixels, so max(10, running_max) for
+// whole counts.
+float MeansDivisorFor(float running_max);
+
 // The inputs of one distribution plot.
 struct PlotArgs {
   int PlotSide = 1;  // 1 = left plot (population), 0 = right plot (sample means)

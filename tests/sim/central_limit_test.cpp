@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -197,6 +198,39 @@ TEST(CentralLimit, RepeatKeepsTheDistribution) {
   ASSERT_TRUE(s.Run(&Simulations::CentralLimitDemonstration));
   EXPECT_EQ(s.sims.DistributionName(), "Uniform Distribution");
   EXPECT_EQ(s.Draws(), 2 * (kUniformPopulationDraws + 100));
+}
+
+}  // namespace
+}  // namespace lv::sim::test
+
+namespace lv::sim::test {
+namespace {
+
+TEST(CentralLimit, BinsAndValuesOutsideThem) {
+  const struct {
+    float x;
+    int bin;  // -1: counted nowhere
+  } cases[] = {
+      {0.0f, 1},  {0.999f, 1},  {1.0f, 2},    {25.999f, 26}, {26.0f, 27}, {-0.5f, 0},
+      {-1.0f, 0}, {-1.01f, -1}, {49.99f, 50}, {50.0f, -1},   {1e9f, -1},  {-1e9f, -1},
+  };
+  for (const auto& c : cases) {
+    std::array<float, kCountBins> counts{};
+    CountInBin(counts, c.x);
+    for (int b = 0; b < kCountBins; ++b)
+      EXPECT_EQ(counts[b], b == c.bin ? 1.0f : 0.0f) << "x " << c.x << " bin " << b;
+  }
+  std::array<float, kCountBins> counts{};
+  CountInBin(counts, std::nanf(""));
+  EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0.0f), 0.0f);
+}
+
+TEST(CentralLimit, MeansDivisorIsAtLeastTenAndFitsTheTallestBar) {
+  const struct {
+    float running_max, divisor;
+  } cases[] = {{-1e35f, 10}, {0, 10}, {5, 10}, {10, 10}, {11, 11}, {37, 37}, {100, 100}};
+  for (const auto& c : cases)
+    EXPECT_EQ(MeansDivisorFor(c.running_max), c.divisor) << "running max " << c.running_max;
 }
 
 }  // namespace
