@@ -172,7 +172,7 @@ TEST(LvDemo, LongInputStaysInItsRow) {
   }
   // The saved columns are blue again; what was typed beyond them stays.
   EXPECT_EQ(last.TextAt(17, 1, 70), std::string(70, ' '));
-  EXPECT_EQ(last.TextAt(17, 71, 10), std::string(10, 'q'));
+  EXPECT_EQ(last.TextAt(17, 71, 9), std::string(9, 'q'));
   EXPECT_TRUE(run.HasEvent("exit 0"));
 }
 

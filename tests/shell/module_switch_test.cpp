@@ -61,6 +61,15 @@ TEST(ModuleSwitch, StartsModuleFoundInCurrentFolderRegardlessOfCase) {
   EXPECT_FALSE(dir.Exists("pass.zed"));
 }
 
+TEST(ModuleSwitch, FileThatCannotBeStartedFailsLikeAMissingOne) {
+  TempDir dir;
+  dir.Write("lvdata", "not a program\n");  // there, but not executable
+  Switch sw(dir, "{Enter}", false);
+  EXPECT_TRUE(sw.Run("LVDATA"));
+  EXPECT_EQ(CountEvents(sw.Events(), "tune o1a16"), 1);
+  EXPECT_EQ(CountEvents(sw.Events(), "exec LVDATA"), 0);
+}
+
 struct HandOverCase {
   std::string name;
   bool database_open;
