@@ -18,11 +18,12 @@ enum CltStep : std::int32_t {
   kCltTitle = 3210,           // text screen and heading
   kCltExplanation = 3220,     // the explanation page
   kCltChoice = 3230,          // the list of distributions
-  kCltPopulation = 3310,      // wait message and the 500 population values
-  kCltPopulationPlot = 3320,  // the left-hand plot
-  kCltMeans = 3330,           // one sample size: 100 means and the right-hand plot
-  kCltPause = 3340,           // the Esc check and the pause after a sample size
-  kCltQuestion = 3350,        // repeat, explain or quit
+  kCltWaitMessage = 3310,     // the wait message
+  kCltPopulation = 3320,      // the 500 population values
+  kCltPopulationPlot = 3330,  // the left-hand plot
+  kCltMeans = 3340,           // one sample size: 100 means and the right-hand plot
+  kCltPause = 3350,           // the Esc check and the pause after a sample size
+  kCltQuestion = 3360,        // repeat, explain or quit
 };
 
 constexpr int kPopulationSize = 500;
@@ -114,14 +115,14 @@ void Simulations::CentralLimitDemonstration() {
 bool Simulations::GenerateDistribution() {
   Answer answer = Answer::kQuit;
   do {
-    machine_.Step(kCltPopulation, [&] {
+    population_counts_.fill(0.0f);
+    running_max_ = -1e35f;
+    means_divisor_ = 10.0f;
+    machine_.Step(kCltWaitMessage, [&] {
       toolkit_.ResetScreen();
-      population_counts_.fill(0.0f);
-      running_max_ = -1e35f;
-      means_divisor_ = 10.0f;
       toolkit_.ShowMessage("", "Generating Distribution...");
-      BuildCltPopulation();
     });
+    machine_.Step(kCltPopulation, [&] { BuildCltPopulation(); });
     machine_.Step(kCltPopulationPlot, [&] {
       DrawDistributionPlot({.PlotSide = 1,
                             .PlotCounts = PlottedBins(population_counts_),

@@ -15,11 +15,12 @@ namespace {
 enum CiStep : std::int32_t {
   kCiTitle = 3010,        // text screen and heading
   kCiExplanation = 3020,  // the explanation page
-  kCiPopulation = 3030,   // wait message and the 200 population values
-  kCiFrame = 3040,        // graphics screen, frame and labels
-  kCiSamples = 3050,      // the 100 intervals
-  kCiResults = 3060,      // the results block
-  kCiQuestion = 3070,     // repeat, explain or quit
+  kCiWaitMessage = 3030,  // the wait message
+  kCiPopulation = 3040,   // the 200 population values
+  kCiFrame = 3050,        // graphics screen, frame and labels
+  kCiSamples = 3060,      // the 100 intervals
+  kCiResults = 3070,      // the results block
+  kCiQuestion = 3080,     // repeat, explain or quit
 };
 
 constexpr int kSamples = 100;
@@ -82,9 +83,11 @@ void Simulations::ConfidenceIntervalSimulation() {
     machine_.Step(kCiExplanation, [&] { result = ShowExplanation(kExplanation, 6); });
     if (result == 1) return;
 
-    machine_.Step(kCiPopulation, [&] {
+    machine_.Step(kCiWaitMessage, [&] {
       toolkit_.ResetScreen();
       toolkit_.ShowMessage("Generating Data.", "This may take a while.");
+    });
+    machine_.Step(kCiPopulation, [&] {
       ci_population_.assign(kCiPopulationSize, 0.0f);
       for (float& value : ci_population_) value = StandardNormal12(machine_);
     });

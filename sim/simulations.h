@@ -1,4 +1,9 @@
 // The three demonstrations of menu items B, C and D, and the histogram drawing they share.
+//
+// A run-time error inside a demonstration goes to the installed handler, which reports it; the
+// demonstration then goes on with its next group of steps. The groups carry the references
+// 3010-3080 (confidence intervals), 3110-3160 (coin flip) and 3210-3360 (central limit), listed
+// where each activity is written.
 #pragma once
 
 #include <array>

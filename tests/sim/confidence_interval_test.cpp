@@ -224,7 +224,7 @@ TEST(ConfidenceInterval, AnErrorIsReportedAndTheActivityGoesOn) {
   s.rig.machine.handlers().Push(
       [&](const RuntimeError& error) { reports.emplace_back(error.code, error.reference); });
   ASSERT_TRUE(s.Run(&Simulations::ConfidenceIntervalSimulation));
-  EXPECT_EQ(reports, (std::vector<std::pair<int, std::int32_t>>{{kIllegalFunctionCall, 3060}}));
+  EXPECT_EQ(reports, (std::vector<std::pair<int, std::int32_t>>{{kIllegalFunctionCall, 3070}}));
   // The question does not fit the 40 columns: it wraps, and the screen scrolls up one row.
   EXPECT_EQ(s.Snap("prompt").TextAt(24, 1, 40), kQuestion.substr(0, 40));
   EXPECT_EQ(s.Snap("prompt").TextAt(25, 1, 9), kQuestion.substr(40));
