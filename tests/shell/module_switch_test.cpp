@@ -179,5 +179,43 @@ TEST(ModuleSwitch, FailedStartIsNotReportedAsAnError) {
   EXPECT_EQ(CountEvents(sw.Events(), "tune o1a16"), 1);
 }
 
+// Through the menu: a module entry is chosen with its digit.
+struct MenuFolder {
+  explicit MenuFolder(const std::string& modules) {
+    dir.Write("lvcfg.ini", "\r\n2\r\n15,1,0,7\r\n");
+    dir.Write("LVMENU.INI", modules);
+  }
+  TempDir dir;
+};
+
+TEST(ModuleSwitchFromMenu, CancelReturnsToTheMenu) {
+  MenuFolder folder(kMissing + ",\"Not on this disk\"\r\n");
+  const RunResult run = RunLvsimu(folder.dir.path(), "1{snap prompt}c{Enter}{snap menu}{Esc}");
+  const Snapshot& prompt = run.Snap("prompt");
+  EXPECT_EQ(prompt.Text(1), Padded("Swapping to " + kMissing + " module..."));
+  EXPECT_EQ(prompt.Text(5), Padded(kPrompt));
+  // Cleared in the menu's screen colours.
+  EXPECT_EQ(prompt.At(1, 1).attr, 0x1f);
+  EXPECT_EQ(prompt.At(25, 80).attr, 0x1f);
+  EXPECT_EQ(run.Snap("menu").TextAt(1, 1, 34), "Choose menu option with arrow keys");
+  EXPECT_EQ(CountEvents(run.events, "tune o1a16"), 1);
+  EXPECT_TRUE(run.EventsStartingWith("exec ").empty());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(folder.dir.Exists("pass.zed"));
+}
+
+TEST(ModuleSwitchFromMenu, StartReplacesTheProgram) {
+  MenuFolder folder("LVSTAT,\"Statistics\"\r\n");
+  WriteProgram(folder.dir, "lvstat");
+  folder.dir.Write("pass.zed", "OLD.dbf\r\n");
+  const RunResult run = RunLvsimu(folder.dir.path(), "1");
+  EXPECT_EQ(run.Last().Text(1), Padded("Swapping to LVSTAT module..."));
+  ASSERT_GE(run.events.size(), 2u);
+  EXPECT_EQ(run.events[run.events.size() - 2], "exec LVSTAT");
+  EXPECT_EQ(run.events.back(), "exit 0");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(folder.dir.Read("pass.zed"), "OLD.dbf\r\n");
+}
+
 }  // namespace
 }  // namespace lv::test
