@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "db/dbf_format.h"
 #include "shell/lvsimu.h"
 #include "tests/support/driver.h"
 
@@ -215,6 +216,27 @@ TEST(ModuleSwitchFromMenu, StartReplacesTheProgram) {
   EXPECT_EQ(run.events.back(), "exit 0");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(folder.dir.Read("pass.zed"), "OLD.dbf\r\n");
+}
+
+// A one-field database of one record, written with the format code.
+void WriteDatabase(const TempDir& dir, const std::string& name) {
+  Rig writer("", dir.path());
+  writer.machine.OpenBlockFile(1, name);
+  const db::FieldTable fields = {{.Name = "X", .Type = "N", .Width = 8, .Decimals = 2}};
+  const db::DatabaseInfo info =
+      db::WriteDatabaseHeader(writer.machine.Blocks(1), fields, 1, TestDate());
+  db::WriteRecordText(writer.machine.Blocks(1), info, 1, "     1.50");
+  writer.machine.CloseAll();
+}
+
+TEST(ModuleSwitchFromMenu, HandsOverTheDatabaseOpenedByTheListing) {
+  MenuFolder folder("LVSTAT,\"Statistics\"\r\n");
+  WriteProgram(folder.dir, "lvstat");
+  WriteDatabase(folder.dir, "t.dbf");
+  const RunResult run = RunLvsimu(folder.dir.path(), "et{Enter}{Enter}{snap menu}1");
+  EXPECT_EQ(run.Snap("menu").TextAt(25, 1, 32), "Database currently open is:t.dbf");
+  EXPECT_TRUE(run.HasEvent("exec LVSTAT"));
+  EXPECT_EQ(folder.dir.Read("pass.zed"), "t.dbf\r\n");
 }
 
 }  // namespace
