@@ -61,6 +61,8 @@ int UniformIndex(Machine& machine, int count) {
 
 float RoundToDecimals(float x, float d) {
   const float p = std::pow(10.0f, std::floor(d));
+  // A power so small that it vanishes (d far below 0) rounds every value to 0.
+  if (p == 0.0f) return 0.0f;
   const float scaled = std::fabs(x) * p;
   // Also catches NaN, and 0 * inf when floor(d) is so large that p overflows.
   if (!(scaled < kInt32Limit)) return x;

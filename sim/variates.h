@@ -38,7 +38,8 @@ int UniformIndex(Machine& machine, int count);
 // x rounded to d decimal places, of which only the integer part (floor) of d counts. The scaled
 // magnitude |x| * 10^floor(d) goes through a signed 32-bit integer, halves to the even neighbour.
 // When that product does not fit (2^31 or more, or not a number), x is returned unchanged: a
-// single-precision value that large has no decimals left to round. A result of zero is always +0.
+// single-precision value that large has no decimals left to round. A negative d rounds to tens,
+// hundreds and so on; when 10^floor(d) underflows to 0 the result is 0. A zero result is always +0.
 float RoundToDecimals(float x, float d);
 
 }  // namespace lv::sim

@@ -148,6 +148,9 @@ TEST(Variates, RoundToDecimalsTable) {
       {99.999f, 2, 100.0f},
       {12.0f, 2, 12.0f},
       {2147483520.0f, 0, 2147483520.0f},
+      {1234.0f, -1, 1230.0f},
+      {-1250.0f, -2, -1200.0f},
+      {123.0f, -50, 0.0f},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RoundToDecimals(c.x, c.d), c.expected) << "x " << c.x << " d " << c.d;
