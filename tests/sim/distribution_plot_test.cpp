@@ -172,6 +172,30 @@ TEST(DistributionPlot, CaptionAndTitleColumns) {
   }
 }
 
+// With the population's divisor of 100, a count above 100 rises past the top tick and off the
+// top of the screen; the fill stays between the bar's edges.
+TEST(DistributionPlot, ABarTallerThanTheAxisLeavesTheScreen) {
+  SimRig s("");
+  PlotArgs args = LeftPlot();
+  args.PlotCounts = {};
+  args.PlotCounts[9] = 120;  // 180 pixels: the top would be at y = -10
+  s.sims.DrawDistributionPlot(args);
+  const Snapshot snap = s.rig.Snap();
+  const int xb = 20 + 10 * 9;
+  for (int y = 0; y <= 170; ++y) {
+    EXPECT_TRUE(IsSet(snap, xb, y)) << "left edge y " << y;
+    EXPECT_TRUE(IsSet(snap, xb + 10, y)) << "right edge y " << y;
+  }
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (x >= xb && x <= xb + 10) continue;
+      ASSERT_FALSE(IsSet(snap, x, y)) << "outside the bar at " << x << "," << y;
+    }
+  }
+  for (int x = xb + 1; x < xb + 10; ++x)
+    EXPECT_EQ(IsSet(snap, x, 5), HatchAt(x, 5)) << "fill at the top, x " << x;
+}
+
 // In a 16-colour mode the bars are outlined in the mode's colour and the fill stops there.
 TEST(DistributionPlot, TheFillStaysInsideTheBarsInOtherModes) {
   SimRig s("", 8);
