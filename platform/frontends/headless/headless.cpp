@@ -18,11 +18,11 @@ constexpr int kWavRate = 22050;
 
 const std::map<std::string, Key>& NamedKeys() {
   static const std::map<std::string, Key> named = {
-      {"Enter", keys::kEnter}, {"Esc", keys::kEsc},     {"BS", keys::kBackspace},
-      {"Tab", keys::kTab},     {"F1", keys::kF1},       {"Up", keys::kUp},
-      {"Down", keys::kDown},   {"Left", keys::kLeft},   {"Right", keys::kRight},
-      {"Home", keys::kHome},   {"End", keys::kEnd},     {"PgUp", keys::kPgUp},
-      {"PgDn", keys::kPgDn},   {"Del", keys::kDel},     {"F12", keys::kF12}};
+      {"Enter", keys::kEnter}, {"Esc", keys::kEsc},   {"BS", keys::kBackspace},
+      {"Tab", keys::kTab},     {"F1", keys::kF1},     {"Up", keys::kUp},
+      {"Down", keys::kDown},   {"Left", keys::kLeft}, {"Right", keys::kRight},
+      {"Home", keys::kHome},   {"End", keys::kEnd},   {"PgUp", keys::kPgUp},
+      {"PgDn", keys::kPgDn},   {"Del", keys::kDel},   {"F12", keys::kF12}};
   return named;
 }
 
@@ -36,28 +36,18 @@ bool ValidSnapName(const std::string& name) {
 // Decodes one UTF-8 code point at `pos`, advancing it.
 char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
   auto byte = static_cast<unsigned char>(text[pos]);
-  int length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+  int length = byte < 0x80         ? 1
+               : (byte >> 5) == 6  ? 2
+               : (byte >> 4) == 14 ? 3
+               : (byte >> 3) == 30 ? 4
+                                   : 0;
   if (length == 0 || pos + length > text.size())
     throw std::invalid_argument("key script: invalid UTF-8 at byte " + std::to_string(pos));
   char32_t cp = length == 1 ? byte : byte & (0x7F >> length);
-  for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
+  for (int k = 1; k < length; ++k)
+    cp = (cp << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
   pos += length;
   return cp;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-void AppendJsonString(std::string& out, const std::string& utf8) {
-  out += '"';
-  for (char c : utf8) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += '"';
 }
 
 }  // namespace
@@ -97,8 +87,8 @@ std::vector<ScriptItem> ParseScript(std::string_view script) {
         std::string snap = name.substr(tune ? 9 : 5);
         if (!ValidSnapName(snap))
           throw std::invalid_argument("key script: bad snapshot name '" + snap + "'");
-        items.push_back(ScriptItem{tune ? ScriptItem::Kind::kSnapTune : ScriptItem::Kind::kSnap,
-                                   {}, false, snap});
+        items.push_back(ScriptItem{
+            tune ? ScriptItem::Kind::kSnapTune : ScriptItem::Kind::kSnap, {}, false, snap});
       } else {
         throw std::invalid_argument("key script: unknown {" + name + "}");
       }
@@ -110,76 +100,6 @@ std::vector<ScriptItem> ParseScript(std::string_view script) {
     add_key(std::string(1, static_cast<char>(*code)));
   }
   return items;
-}
-
-// --- snapshots -----------------------------------------------------------------------------
-
-std::string Snapshot::TextAt(int row, int column, int length) const {
-  std::string out;
-  for (int c = column; c < column + length && c <= kScreenColumns; ++c) {
-    std::uint8_t ch = At(row, c).ch;
-    cp437::AppendUtf8(out, ch == 0 ? U' ' : cp437::ToUnicode(ch));
-  }
-  return out;
-}
-
-std::string Snapshot::Text(int row) const { return TextAt(row, 1, kScreenColumns); }
-
-std::string Snapshot::Attributes(int row) const {
-  static const char* kHex = "0123456789abcdef";
-  std::string out;
-  for (int c = 1; c <= kScreenColumns; ++c) {
-    std::uint8_t a = At(row, c).attr;
-    out += kHex[a >> 4];
-    out += kHex[a & 15];
-  }
-  return out;
-}
-
-std::string Snapshot::Json() const {
-  std::string out = "{\"mode\": " + std::to_string(mode) + ", \"cursor\": [" +
-                    std::to_string(cursor_row) + ", " + std::to_string(cursor_column) +
-                    "], \"cursor_visible\": " + (cursor_visible ? "true" : "false") +
-                    ",\n \"text\": [\n";
-  for (int r = 1; r <= kScreenRows; ++r) {
-    out += "  ";
-    AppendJsonString(out, Text(r));
-    out += r < kScreenRows ? ",\n" : "\n";
-  }
-  out += " ],\n \"attr\": [\n";
-  for (int r = 1; r <= kScreenRows; ++r) {
-    out += "  \"" + Attributes(r) + (r < kScreenRows ? "\",\n" : "\"\n");
-  }
-  out += " ]}\n";
-  return out;
-}
-
-std::string Snapshot::Pbm() const {
-  std::string out = "P4\n" + std::to_string(pixels.width) + " " + std::to_string(pixels.height) + "\n";
-  const int row_bytes = (pixels.width + 7) / 8;
-  for (int y = 0; y < pixels.height; ++y) {
-    for (int b = 0; b < row_bytes; ++b) {
-      unsigned char byte = 0;
-      for (int bit = 0; bit < 8; ++bit) {
-        int x = b * 8 + bit;
-        if (x < pixels.width && pixels.At(x, y) != 0) byte |= static_cast<unsigned char>(0x80 >> bit);
-      }
-      out += static_cast<char>(byte);
-    }
-  }
-  return out;
-}
-
-Snapshot TakeSnapshotOf(const Screen& screen) {
-  Snapshot snap;
-  snap.mode = screen.Mode();
-  snap.cursor_row = screen.CursorRow();
-  snap.cursor_column = screen.CursorColumn();
-  snap.cursor_visible = screen.CursorVisible();
-  for (int r = 1; r <= kScreenRows; ++r)
-    for (int c = 1; c <= kScreenColumns; ++c) snap.cells[(r - 1) * kScreenColumns + c - 1] = screen.At(r, c);
-  if (screen.Mode() != 0) snap.pixels = screen.Pixels();
-  return snap;
 }
 
 // --- the front end -------------------------------------------------------------------------
@@ -218,11 +138,9 @@ HeadlessFrontEnd::~HeadlessFrontEnd() {
   wav += "data";
   put32(data_size);
   wav.append(wav_samples_.begin(), wav_samples_.end());
-  try {
-    WriteFile(options_.wav_path, wav);
-  } catch (const std::exception& e) {
-    std::cerr << "lvscript: " << e.what() << "\n";
-  }
+  std::ofstream out(options_.wav_path, std::ios::binary | std::ios::trunc);
+  out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
+  if (!out) std::cerr << "lvscript: cannot write " << options_.wav_path << "\n";
 }
 
 void HeadlessFrontEnd::Log(const std::string& line) {
@@ -233,7 +151,8 @@ void HeadlessFrontEnd::Log(const std::string& line) {
 void HeadlessFrontEnd::AfterKeyRead() {
   while (next_ < script_.size() && script_[next_].kind != ScriptItem::Kind::kKey) {
     const ScriptItem& item = script_[next_++];
-    (item.kind == ScriptItem::Kind::kSnap ? pending_snaps_ : pending_tune_snaps_).push_back(item.name);
+    (item.kind == ScriptItem::Kind::kSnap ? pending_snaps_ : pending_tune_snaps_)
+        .push_back(item.name);
   }
 }
 
@@ -334,10 +253,7 @@ double HeadlessFrontEnd::SecondsSinceMidnight() {
 
 void HeadlessFrontEnd::TakeSnapshot(const std::string& name) {
   Snapshot snap = TakeSnapshotOf(*screen_);
-  if (!options_.out_dir.empty()) {
-    WriteFile(options_.out_dir + "/" + name + ".json", snap.Json());
-    if (snap.mode != 0) WriteFile(options_.out_dir + "/" + name + ".pbm", snap.Pbm());
-  }
+  if (!options_.out_dir.empty()) WriteSnapshotFiles(snap, options_.out_dir, name);
   snapshots_[name] = std::move(snap);
   Log("snap " + name);
 }

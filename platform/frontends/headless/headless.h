@@ -16,6 +16,7 @@
 
 #include "platform/frontend.h"
 #include "platform/screen.h"
+#include "platform/snapshot.h"
 
 namespace lv {
 
@@ -23,34 +24,13 @@ namespace lv {
 struct ScriptItem {
   enum class Kind { kKey, kSnap, kSnapTune };
   Kind kind = Kind::kKey;
-  Key key;            // kKey
-  bool now = false;   // kKey: typed ahead of time ({now})
-  std::string name;   // kSnap, kSnapTune
+  Key key;           // kKey
+  bool now = false;  // kKey: typed ahead of time ({now})
+  std::string name;  // kSnap, kSnapTune
 };
 
 // Parses a key script (UTF-8). Throws std::invalid_argument with a message on a bad script.
 std::vector<ScriptItem> ParseScript(std::string_view script);
-
-// What the screen showed at one moment.
-struct Snapshot {
-  int mode = 0;
-  int cursor_row = 1;
-  int cursor_column = 1;
-  bool cursor_visible = true;
-  std::array<Cell, kScreenRows * kScreenColumns> cells{};
-  PixelPlane pixels;  // empty in the text mode
-
-  const Cell& At(int row, int column) const { return cells[(row - 1) * kScreenColumns + column - 1]; }
-  // Row r as UTF-8 text of exactly 80 characters (code 0 shown as a blank).
-  std::string Text(int row) const;
-  // Row r's attributes as 160 lower-case hex digits.
-  std::string Attributes(int row) const;
-  // Characters row r, columns c .. c + length - 1, as UTF-8.
-  std::string TextAt(int row, int column, int length) const;
-  // The snapshot as the runner writes it (NAME.json) and the pixel plane as binary PBM (P4).
-  std::string Json() const;
-  std::string Pbm() const;
-};
 
 struct HeadlessOptions {
   std::string out_dir;            // where snapshots and events.log go; "" keeps them in memory
@@ -120,8 +100,5 @@ class HeadlessFrontEnd : public FrontEnd {
 // of keys, and returns the runner's exit status (the program's status, 0 after an exec, 3 when
 // the keys ran out, 1 after a fatal error).
 int RunHeadless(HeadlessFrontEnd& front, const std::function<void()>& program);
-
-// A snapshot of the screen model (for tests that drive the toolkit directly).
-Snapshot TakeSnapshotOf(const Screen& screen);
 
 }  // namespace lv

@@ -15,12 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 
 #include "platform/errors.h"
 #include "platform/frontends/terminal/key_decoder.h"
 #include "platform/frontends/terminal/renderer.h"
+#include "platform/snapshot.h"
 
 namespace lv {
 namespace {
@@ -387,6 +389,20 @@ struct TerminalFrontEnd::Impl {
     return limit_ms < 0 ? left : std::min(left, limit_ms);
   }
 
+  // F12 is the screen-picture key: the screen as it is now goes into the current folder as
+  // screen-N.json (and screen-N.pbm in a graphics mode), N the first number not yet taken.
+  // The program never sees the key.
+  void SavePicture() {
+    if (screen == nullptr) return;
+    int n = 1;
+    while (std::filesystem::exists("screen-" + std::to_string(n) + ".json")) ++n;
+    try {
+      WriteSnapshotFiles(TakeSnapshotOf(*screen), ".", "screen-" + std::to_string(n));
+    } catch (const std::exception&) {
+      // A folder that cannot be written to takes no picture; the program goes on.
+    }
+  }
+
   void Suspend() {
     // The stop handler gives the terminal back, stops, and takes it again on continuing.
     ::kill(0, SIGTSTP);
@@ -406,6 +422,10 @@ struct TerminalFrontEnd::Impl {
       if (*key == "\x03") throw ProgramExit{130};
       if (*key == "\x1a") {
         Suspend();
+        continue;
+      }
+      if (*key == keys::kF12) {
+        SavePicture();
         continue;
       }
       if (deliver) return key;

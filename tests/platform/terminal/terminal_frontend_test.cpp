@@ -10,6 +10,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -298,6 +301,50 @@ TEST_F(TerminalFrontEndTest, SmallTerminalShowsANoticeUntilItGrows) {
   EXPECT_EQ(grown.find("Please"), std::string::npos);
   std::string rest = Drain();
   EXPECT_NE(rest.find("\x1b[8;20;60t"), std::string::npos) << "the old size given back";
+}
+
+}  // namespace
+}  // namespace lv
+
+namespace lv {
+namespace {
+
+// Runs in a fresh folder for the life of the scope (the screen-picture key writes there).
+class ScopedFolder {
+ public:
+  ScopedFolder() {
+    char pattern[] = "/tmp/lvpicture-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~ScopedFolder() {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(path_);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_, old_;
+};
+
+TEST_F(TerminalFrontEndTest, F12TakesAScreenPictureAndTheProgramNeverSeesIt) {
+  Open();
+  ScopedFolder folder;
+  TerminalFrontEnd front({slave_, slave_});
+  screen_.Write("picture me", false);
+  front.Attach(screen_);
+  std::string key;
+  RunInTerminal(front, "lvsimu", [&] {
+    Type("\x1b[24~\x1b[24~x");
+    key = front.WaitKey();
+  });
+  EXPECT_EQ(key, "x");
+  std::ifstream first(folder.path() / "screen-1.json");
+  std::string json((std::istreambuf_iterator<char>(first)), {});
+  EXPECT_NE(json.find("picture me"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "screen-2.json"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "screen-1.pbm")) << "text mode: no pixels";
 }
 
 }  // namespace
