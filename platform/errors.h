@@ -77,7 +77,8 @@ class ErrorHandlers {
 
  private:
   void Report(const RuntimeError& error) {
-    if (reporting_) throw FatalError(std::string("error while reporting an error: ") + error.what());
+    if (reporting_)
+      throw FatalError(std::string("error while reporting an error: ") + error.what());
     reporting_ = true;
     try {
       handlers_.back()(error);

@@ -6,8 +6,8 @@ namespace lv {
 
 std::string KeyName(const Key& key) {
   static const std::map<int, std::string> kExtended = {
-      {59, "F1"},  {71, "Home"}, {72, "Up"},  {73, "PgUp"}, {75, "Left"},
-      {77, "Right"}, {79, "End"}, {80, "Down"}, {81, "PgDn"}, {83, "Del"}, {134, "F12"}};
+      {59, "F1"},  {71, "Home"}, {72, "Up"},   {73, "PgUp"}, {75, "Left"}, {77, "Right"},
+      {79, "End"}, {80, "Down"}, {81, "PgDn"}, {83, "Del"},  {134, "F12"}};
   static const std::map<int, std::string> kControl = {
       {13, "Enter"}, {27, "Esc"}, {8, "BS"}, {9, "Tab"}};
   if (key.empty()) return "{none}";

@@ -12,15 +12,15 @@ namespace {
 // mode; a mode with taller cells keeps its own cell height (rows below row 25 are not used).
 constexpr ModeInfo kModes[] = {
     // mode, width, height, colours, columns, cell w, cell h, default colour
-    {0, 0, 0, 16, 80, 8, 16, 7},       // 80 x 25 text
-    {1, 320, 200, 4, 40, 8, 8, 3},     // CGA 320 x 200, 4 colours
-    {2, 640, 200, 2, 80, 8, 8, 1},     // CGA 640 x 200, 2 colours
-    {7, 320, 200, 16, 40, 8, 8, 15},   // EGA 320 x 200, 16 colours
-    {8, 640, 200, 16, 80, 8, 8, 15},   // EGA 640 x 200, 16 colours
-    {9, 640, 350, 16, 80, 8, 14, 15},  // EGA 640 x 350, 16 colours
-    {11, 640, 480, 2, 80, 8, 16, 1},   // VGA 640 x 480, 2 colours
-    {12, 640, 480, 16, 80, 8, 16, 15}, // VGA 640 x 480, 16 colours
-    {13, 320, 200, 256, 40, 8, 8, 15}, // VGA 320 x 200, 256 colours
+    {0, 0, 0, 16, 80, 8, 16, 7},        // 80 x 25 text
+    {1, 320, 200, 4, 40, 8, 8, 3},      // CGA 320 x 200, 4 colours
+    {2, 640, 200, 2, 80, 8, 8, 1},      // CGA 640 x 200, 2 colours
+    {7, 320, 200, 16, 40, 8, 8, 15},    // EGA 320 x 200, 16 colours
+    {8, 640, 200, 16, 80, 8, 8, 15},    // EGA 640 x 200, 16 colours
+    {9, 640, 350, 16, 80, 8, 14, 15},   // EGA 640 x 350, 16 colours
+    {11, 640, 480, 2, 80, 8, 16, 1},    // VGA 640 x 480, 2 colours
+    {12, 640, 480, 16, 80, 8, 16, 15},  // VGA 640 x 480, 16 colours
+    {13, 320, 200, 256, 40, 8, 8, 15},  // VGA 320 x 200, 256 colours
 };
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace lv::shell {
 namespace {
 
 // Error references of the main menu: one number per group of steps.
-constexpr std::int32_t kRefResetScreen = 1300;  // the plain text screen before each display
+constexpr std::int32_t kRefResetScreen = 1300;   // the plain text screen before each display
 constexpr std::int32_t kRefInstructions = 1310;  // row 1 and row 25
 constexpr std::int32_t kRefSelect = 1320;        // the framed list and the keys
 constexpr std::int32_t kRefChoice = 1330;        // acting on the choice: help, own entry, module
@@ -44,13 +44,25 @@ void LvSimu::MainLoop() {
 
 void LvSimu::RunActivity(int choice) {
   switch (choice) {
-    case 1: databases.GenerateDataSets(); break;
-    case 2: simulations.ConfidenceIntervalSimulation(); break;
-    case 3: simulations.CoinFlipSimulation(); break;
-    case 4: simulations.CentralLimitDemonstration(); break;
-    case 5: databases.ListValues(); break;
-    case 6: EndProgram();
-    default: break;
+    case 1:
+      databases.GenerateDataSets();
+      break;
+    case 2:
+      simulations.ConfidenceIntervalSimulation();
+      break;
+    case 3:
+      simulations.CoinFlipSimulation();
+      break;
+    case 4:
+      simulations.CentralLimitDemonstration();
+      break;
+    case 5:
+      databases.ListValues();
+      break;
+    case 6:
+      EndProgram();
+    default:
+      break;
   }
 }
 
@@ -61,10 +73,10 @@ void LvSimu::ShowMainMenu() {
       ResetScreen();
       toolkit.SetPair(colours.WindowPair);
       machine.MoveCursor(1, 1);
-      machine.Write(PadTo("Choose menu option with arrow keys, " + ui::kPressEnterText +
-                              " to select . . .",
-                          72) +
-                    "Help:F1");
+      machine.Write(
+          PadTo("Choose menu option with arrow keys, " + ui::kPressEnterText + " to select . . .",
+                72) +
+          "Help:F1");
       const db::CurrentDatabaseState& current = databases.CurrentDatabase;
       std::string status = current.IsOpen == 1 ? "Database currently open is:" + current.Name
                                                : "No database currently open";

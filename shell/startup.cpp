@@ -61,7 +61,9 @@ void LvSimu::StartUp() {
   MainLoop();
 }
 
-void LvSimu::SeedRandom() { machine.Seed(static_cast<std::uint64_t>(SeedFromTicks(machine.TimerTicks()))); }
+void LvSimu::SeedRandom() {
+  machine.Seed(static_cast<std::uint64_t>(SeedFromTicks(machine.TimerTicks())));
+}
 
 void LvSimu::LoadSettings() {
   machine.ClearScreen();

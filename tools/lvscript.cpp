@@ -80,11 +80,10 @@ int main(int argc, char** argv) {
   }
 
   try {
-    lv::HeadlessFrontEnd front(std::move(items),
-                               {.out_dir = out_dir,
-                                .start_ticks = static_cast<std::uint16_t>(ticks),
-                                .wav_path = wav_file,
-                                .date = std::nullopt});
+    lv::HeadlessFrontEnd front(std::move(items), {.out_dir = out_dir,
+                                                  .start_ticks = static_cast<std::uint16_t>(ticks),
+                                                  .wav_path = wav_file,
+                                                  .date = std::nullopt});
     lv::Machine machine(front);
     if (program == "lvsimu") {
       return lv::RunHeadless(front, [&] {

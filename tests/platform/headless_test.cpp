@@ -12,8 +12,10 @@ namespace {
 std::vector<std::string> KeyNames(const std::vector<ScriptItem>& items) {
   std::vector<std::string> names;
   for (const ScriptItem& item : items) {
-    if (item.kind == ScriptItem::Kind::kKey) names.push_back((item.now ? "now:" : "") + KeyName(item.key));
-    else names.push_back((item.kind == ScriptItem::Kind::kSnap ? "snap:" : "snaptune:") + item.name);
+    if (item.kind == ScriptItem::Kind::kKey)
+      names.push_back((item.now ? "now:" : "") + KeyName(item.key));
+    else
+      names.push_back((item.kind == ScriptItem::Kind::kSnap ? "snap:" : "snaptune:") + item.name);
   }
   return names;
 }
@@ -67,8 +69,8 @@ TEST(HeadlessFrontEnd, SnapshotsTakeEffectAfterTheKeyBeforeThem) {
   EXPECT_EQ(front.Snapshots().at("first").TextAt(1, 1, 2), "A ");
   EXPECT_EQ(front.Snapshots().at("tuned").TextAt(1, 1, 3), "AB ");
   EXPECT_EQ(front.Snapshots().at("second").TextAt(1, 1, 3), "ABC");
-  EXPECT_EQ(front.Events(), (std::vector<std::string>{"snap first", "snap tuned", "tune mfp32",
-                                                      "snap second"}));
+  EXPECT_EQ(front.Events(),
+            (std::vector<std::string>{"snap first", "snap tuned", "tune mfp32", "snap second"}));
   EXPECT_DOUBLE_EQ(front.Elapsed(), 0.0625);
 }
 
@@ -97,7 +99,8 @@ TEST(Snapshot, JsonAndPbmHaveTheRunnersLayout) {
   Snapshot snap = TakeSnapshotOf(screen);
   std::string json = snap.Json();
   EXPECT_NE(json.find("{\"mode\": 2, \"cursor\": [3, 6], \"cursor_visible\": false,"),
-            std::string::npos) << json;
+            std::string::npos)
+      << json;
   EXPECT_EQ(snap.TextAt(3, 4, 2), "┌☺");
   EXPECT_EQ(snap.Attributes(3).substr(6, 4), "0101");
   std::string pbm = snap.Pbm();

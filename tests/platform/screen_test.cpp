@@ -84,8 +84,8 @@ TEST(Screen, PositionsAndColoursOffTheScreenAreError5) {
 TEST(Screen, ModesHaveTheirSizesColoursAndCells) {
   struct Case {
     int mode, width, height, colours, columns, cell_height;
-  } cases[] = {{1, 320, 200, 4, 40, 8},   {2, 640, 200, 2, 80, 8},   {7, 320, 200, 16, 40, 8},
-               {8, 640, 200, 16, 80, 8},  {9, 640, 350, 16, 80, 14}, {11, 640, 480, 2, 80, 16},
+  } cases[] = {{1, 320, 200, 4, 40, 8},    {2, 640, 200, 2, 80, 8},   {7, 320, 200, 16, 40, 8},
+               {8, 640, 200, 16, 80, 8},   {9, 640, 350, 16, 80, 14}, {11, 640, 480, 2, 80, 16},
                {12, 640, 480, 16, 80, 16}, {13, 320, 200, 256, 40, 8}};
   for (const Case& c : cases) {
     Screen s;

@@ -13,8 +13,8 @@ namespace {
 const std::string kRunner = std::string(LV_BINARY_DIR) + "/lvscript";
 
 int RunIn(const TempDir& dir, const std::string& arguments) {
-  std::string command = "cd '" + dir.path() + "' && '" + kRunner + "' " + arguments +
-                        " >stdout.txt 2>stderr.txt";
+  std::string command =
+      "cd '" + dir.path() + "' && '" + kRunner + "' " + arguments + " >stdout.txt 2>stderr.txt";
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -41,8 +41,8 @@ TEST(Lvscript, KeysFromStandardInputAndTheirEnd) {
 
 TEST(Lvscript, UsageErrors) {
   TempDir dir;
-  for (std::string arguments : {"", "lvfoo", "--ticks 70000 lvsimu", "--ticks x lvsimu",
-                                "--keys", "lvsimu -- tail", "--keys missing.txt lvsimu"}) {
+  for (std::string arguments : {"", "lvfoo", "--ticks 70000 lvsimu", "--ticks x lvsimu", "--keys",
+                                "lvsimu -- tail", "--keys missing.txt lvsimu"}) {
     EXPECT_EQ(RunIn(dir, arguments + " </dev/null"), 2) << arguments;
     EXPECT_NE(dir.Read("stderr.txt").find("lvscript:"), std::string::npos) << arguments;
   }

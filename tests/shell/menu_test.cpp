@@ -39,13 +39,15 @@ TEST(MainMenu, LayoutWithoutModules) {
   MenuFolder folder("");
   RunResult run = folder.Run("{Enter}{snap menu}{Esc}");
   const Snapshot& s = run.Snap("menu");
-  EXPECT_EQ(s.Text(1), "Choose menu option with arrow keys, Press Enter to select . . .         "
-                       "Help:F1 ");
+  EXPECT_EQ(s.Text(1),
+            "Choose menu option with arrow keys, Press Enter to select . . .         "
+            "Help:F1 ");
   std::string row1_attributes;
   for (int column = 1; column <= 79; ++column) row1_attributes += "70";
   EXPECT_EQ(s.Attributes(1), row1_attributes + "1f");
-  EXPECT_EQ(s.Text(25), "No database currently open               "
-                        "LVSIMU:Data Generation and Simulations ");
+  EXPECT_EQ(s.Text(25),
+            "No database currently open               "
+            "LVSIMU:Data Generation and Simulations ");
   EXPECT_EQ(s.At(25, 79).attr, kWindowAttr);
   EXPECT_EQ(s.At(25, 80).attr, kScreenAttr);
   // Seven items: top 6, items on rows 7..12, separators on rows 13 and 14, quit on row 15.
@@ -90,9 +92,10 @@ TEST(MainMenu, MovingKeysWrapAndHighlight) {
     std::string keys;
     int row;  // highlighted row with one module entry: items on 7..12, module 14, quit 16
   } cases[] = {
-      {"", 7},           {"{Up}", 16},         {"{Up}{Down}", 7},     {"{End}", 16},
-      {"{End}{Home}", 7}, {"{Down}{Down}", 9}, {"{PgDn}", 8},         {"{Left}", 8},
-      {"{Right}", 16},    {"{PgUp}", 16},      {"{Up}{Up}", 14},     {"x", 7},
+      {"", 7},        {"{Up}", 16},       {"{Up}{Down}", 7},
+      {"{End}", 16},  {"{End}{Home}", 7}, {"{Down}{Down}", 9},
+      {"{PgDn}", 8},  {"{Left}", 8},      {"{Right}", 16},
+      {"{PgUp}", 16}, {"{Up}{Up}", 14},   {"x", 7},
       {"{Del}", 7},
   };
   for (const Case& c : cases) {

@@ -14,9 +14,11 @@ TEST(SeedFromTicks, TakesCharactersFourAndFiveOfTheNumberText) {
       {10282 % 128, 10282 / 128, 28},  // t = 10282: " 10282"
       {142, 0, 2},                     // " 142": character 4 only
       {42, 0, 0},                      // fewer than four characters
-      {99, 0, 0},       {100, 0, 0},   {109, 0, 9},
-      {255, 255, 64},                  // t = 32895 wraps to -32641: "-32641"
-      {72, 255, 71},                   // t = 32712
+      {99, 0, 0},
+      {100, 0, 0},
+      {109, 0, 9},
+      {255, 255, 64},  // t = 32895 wraps to -32641: "-32641"
+      {72, 255, 71},   // t = 32712
   };
   for (const Case& c : cases) {
     auto ticks = static_cast<std::uint16_t>(c.b0 + 256 * c.b1);
@@ -79,30 +81,33 @@ const std::string k57(57, 'p');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFile,
-    testing::Values(
-        SettingsCase{"Full", "D:\\DATA\\\r\n2\r\n15,1,0,7\r\n",
-                     std::string(24, ' ') + "Default file path is :D:\\DATA\\", 0x1f, 0x70},
-        SettingsCase{"OnePerLine", "x\r\n2\r\n14\r\n4\r\n1\r\n3\r\n",
-                     std::string(27, ' ') + "Default file path is :x", 0x4e, 0x31},
-        SettingsCase{"PathOnly", "C:\\\r\n", std::string(27, ' ') + "Default file path is :C:\\",
-                     0x07, 0x70},
-        SettingsCase{"EmptyPath", "\r\n2\r\n15,1,0,7\r\n",
-                     std::string(28, ' ') + "Default file path is :", 0x1f, 0x70},
-        SettingsCase{"ModeZero", "\r\n0\r\n15,1,0,7\r\n",
-                     std::string(28, ' ') + "Default file path is :", 0x1f, 0x70},
-        SettingsCase{"Path56", k56 + "\r\n2\r\n15,1,0,7\r\n", "Default file path is :" + k56,
-                     0x1f, 0x70},
-        SettingsCase{"Path57", k57 + "\r\n2\r\n15,1,0,7\r\n", "", 0x07, 0x70},
-        SettingsCase{"FourthColourMissing", "\r\n2\r\n15,1,0\r\n",
-                     std::string(28, ' ') + "Default file path is :", 0x07, 0x70}),
+    testing::Values(SettingsCase{"Full", "D:\\DATA\\\r\n2\r\n15,1,0,7\r\n",
+                                 std::string(24, ' ') + "Default file path is :D:\\DATA\\", 0x1f,
+                                 0x70},
+                    SettingsCase{"OnePerLine", "x\r\n2\r\n14\r\n4\r\n1\r\n3\r\n",
+                                 std::string(27, ' ') + "Default file path is :x", 0x4e, 0x31},
+                    SettingsCase{"PathOnly", "C:\\\r\n",
+                                 std::string(27, ' ') + "Default file path is :C:\\", 0x07, 0x70},
+                    SettingsCase{"EmptyPath", "\r\n2\r\n15,1,0,7\r\n",
+                                 std::string(28, ' ') + "Default file path is :", 0x1f, 0x70},
+                    SettingsCase{"ModeZero", "\r\n0\r\n15,1,0,7\r\n",
+                                 std::string(28, ' ') + "Default file path is :", 0x1f, 0x70},
+                    SettingsCase{"Path56", k56 + "\r\n2\r\n15,1,0,7\r\n",
+                                 "Default file path is :" + k56, 0x1f, 0x70},
+                    SettingsCase{"Path57", k57 + "\r\n2\r\n15,1,0,7\r\n", "", 0x07, 0x70},
+                    SettingsCase{"FourthColourMissing", "\r\n2\r\n15,1,0\r\n",
+                                 std::string(28, ' ') + "Default file path is :", 0x07, 0x70}),
     [](const testing::TestParamInfo<SettingsCase>& param_info) { return param_info.param.name; });
 
 TEST(StartUp, ScreenModeFromTheSettings) {
   struct Case {
     std::string lvcfg;
     int mode;
-  } cases[] = {{"\r\n8\r\n7,0,0,7\r\n", 8}, {"\r\n0\r\n7,0,0,7\r\n", 2},
-               {"\r\n-1\r\n7,0,0,7\r\n", 2}, {"\r\n", 2}, {"\r\n9\r\n", 9}};
+  } cases[] = {{"\r\n8\r\n7,0,0,7\r\n", 8},
+               {"\r\n0\r\n7,0,0,7\r\n", 2},
+               {"\r\n-1\r\n7,0,0,7\r\n", 2},
+               {"\r\n", 2},
+               {"\r\n9\r\n", 9}};
   for (const Case& c : cases) {
     TempDir dir;
     dir.Write("lvcfg.ini", c.lvcfg);
@@ -119,7 +124,8 @@ TEST(StartUp, EmptyModuleListWarnsOnTheSameLine) {
   dir.Write("LVMENU.INI", "");
   RunResult run = RunLvsimu(dir.path(), "{snap warning}{Enter}{snap menu}{Esc}");
   const Snapshot& warning = run.Snap("warning");
-  EXPECT_EQ(warning.TextAt(19, 1, 59), "WARNING:The file LVMENU.INI is missing or bad...Press Enter");
+  EXPECT_EQ(warning.TextAt(19, 1, 59),
+            "WARNING:The file LVMENU.INI is missing or bad...Press Enter");
   EXPECT_EQ(warning.cursor_row, 19);
   EXPECT_EQ(warning.cursor_column, 60);
   // Seven items: the frame's bottom border on row 16.
@@ -129,8 +135,9 @@ TEST(StartUp, EmptyModuleListWarnsOnTheSameLine) {
 TEST(StartUp, ModuleListEntries) {
   TempDir dir;
   std::string list;
-  for (int k = 1; k <= 12; ++k) list += "M" + std::to_string(k) + ",\"Module " + std::to_string(k) + "\"\r\n";
-  list.replace(0, 2, "LVSIMU");   // entry 1 is this program
+  for (int k = 1; k <= 12; ++k)
+    list += "M" + std::to_string(k) + ",\"Module " + std::to_string(k) + "\"\r\n";
+  list.replace(0, 2, "LVSIMU");  // entry 1 is this program
   dir.Write("LVMENU.INI", "lvsimu,\"lower\"\r\n" + list);
   Rig rig("", dir.path());
   shell::LvSimu app(rig.machine);

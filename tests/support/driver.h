@@ -59,7 +59,8 @@ struct RunResult {
 };
 
 // Runs LVSIMU in `dir` (lvcfg.ini, LVMENU.INI and the databases are there) with a key script.
-RunResult RunLvsimu(const std::string& dir, const std::string& keys, const RunOptions& options = {});
+RunResult RunLvsimu(const std::string& dir, const std::string& keys,
+                    const RunOptions& options = {});
 // Runs LVDEMO in `dir` with a key script and a command tail.
 RunResult RunLvdemo(const std::string& dir, const std::string& keys, const std::string& tail,
                     const RunOptions& options = {});
