@@ -28,6 +28,9 @@ void LvSimu::ShowHelp() {
 // returns: the failing step is abandoned and the program goes on with the next one. The first
 // line is the title of a window that the error interrupted, if any.
 void LvSimu::ErrorReport(const RuntimeError& error) {
+  // The report's window needs 80 columns; a 40-column graphics mode gives way to the text mode
+  // so the report can be read (the activity goes on from there).
+  if (machine.screen().Info().columns < kScreenColumns) machine.SetScreenMode(0);
   std::string title = toolkit.TakeInterruptedTitle();
   // A title too long for a window (the very fault being reported, perhaps) is cut so that the
   // report itself can be shown.

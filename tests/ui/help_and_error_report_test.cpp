@@ -111,9 +111,19 @@ TEST(ErrorReport, OverlongInterruptedTitleIsCut) {
 
 TEST(ErrorReport, ErrorWhileReportingEndsTheProgram) {
   Reporting r("{Enter}");
-  // A 40-column graphics mode has no room for the report's window.
-  r.rig.machine.SetScreenMode(1);
+  // Window colours that cannot be shown make the report's own window fail.
+  r.app.settings.Colours.WindowPair = ui::ColourPair{0, 9};
   EXPECT_THROW(r.rig.machine.Step(2005, [] { throw RuntimeError(kFileNotFound); }), FatalError);
+}
+
+TEST(ErrorReport, FortyColumnModeGivesWayToTheTextMode) {
+  Reporting r("{snap report}{Enter}");
+  r.rig.machine.SetScreenMode(1);
+  ASSERT_TRUE(
+      r.rig.Run([&] { r.rig.machine.Step(2006, [] { throw RuntimeError(kFileNotFound); }); }));
+  const Snapshot& s = SnapNamed(r.rig, "report");
+  EXPECT_EQ(s.mode, 0);
+  EXPECT_EQ(s.TextAt(13, 23, 32), "Error found # 53 Reference: 2006");
 }
 
 }  // namespace
