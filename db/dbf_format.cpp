@@ -225,9 +225,57 @@ std::string NumberTextWithin(float value, int width) {
   return text;
 }
 
+namespace {
+
+// The NumberText of a value that is the float nearest to a whole number of hundredths below
+// 10000 in magnitude (what rounding to two decimals gives), built from that whole number
+// without going through a general decimal conversion. Such a value has at most 6 significant
+// digits, so its 7-digit text is exactly the hundredths. Writes the text so that it ends just
+// before `end` and returns its first character, or nullptr for any other value.
+// Pre: `end` has at least 9 characters before it.
+char* HundredthsText(float value, char* end) {
+  const float magnitude = std::fabs(value);
+  if (!(magnitude < 10000.0f)) return nullptr;
+  const auto hundredths = static_cast<std::int32_t>(std::lround(magnitude * 100.0));
+  if (static_cast<float>(hundredths) / 100.0f != magnitude) return nullptr;
+  char* p = end;
+  std::int32_t whole = hundredths / 100;
+  const std::int32_t fraction = hundredths % 100;
+  if (fraction != 0) {
+    if (fraction % 10 != 0) *--p = static_cast<char>('0' + fraction % 10);
+    *--p = static_cast<char>('0' + fraction / 10);
+    *--p = '.';
+  }
+  if (whole == 0 && fraction == 0) *--p = '0';
+  while (whole > 0) {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  }
+  *--p = value < 0 && hundredths != 0 ? '-' : ' ';
+  return p;
+}
+
+}  // namespace
+
+void PutFieldText(float value, int width, char* out) {
+  if (width <= 0) return;
+  const auto size = static_cast<std::size_t>(width);
+  char buffer[16];
+  char* end = buffer + sizeof buffer;
+  if (const char* text = HundredthsText(value, end)) {
+    const auto length = std::min(static_cast<std::size_t>(end - text), size);
+    std::memcpy(out, text, length);
+    std::memset(out + length, ' ', size - length);
+    return;
+  }
+  const std::string text = NumberTextWithin(value, width);
+  std::memcpy(out, text.data(), text.size());
+  std::memset(out + text.size(), ' ', size - text.size());
+}
+
 std::string FieldText(float value, int width) {
-  std::string text = NumberTextWithin(value, width);
-  text.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
+  std::string text(static_cast<std::size_t>(std::max(width, 0)), ' ');
+  PutFieldText(value, width, text.data());
   return text;
 }
 

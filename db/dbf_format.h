@@ -120,6 +120,8 @@ std::optional<RecordText> ReadRecordText(BlockFile& file, const DatabaseInfo& in
 // blanks to the width. An exponent form too long for the width is written with fewer
 // significant digits, the exponent kept (" 1.235E+07" for 12345678 in 10 characters).
 std::string FieldText(float value, int width);
+// The same text, written into out[0 .. width - 1] (for the record being built).
+void PutFieldText(float value, int width, char* out);
 
 // The number text of `value` in at most `width` characters: NumberText when it fits, else the
 // exponent form with as many significant digits as fit; only when not even one digit and the

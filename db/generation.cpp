@@ -172,8 +172,8 @@ void Databases::GenerateDataSets() {
             break;
         }
         value = sim::RoundToDecimals(value, kFieldDecimals);
-        record.replace(static_cast<std::size_t>(1 + (v - 1) * kFieldWidth), kFieldWidth,
-                       FieldText(value, kFieldWidth));
+        PutFieldText(value, kFieldWidth,
+                     record.data() + static_cast<std::size_t>(1 + (v - 1) * kFieldWidth));
       }
       WriteRecordText(file, layout, r, record);
     }

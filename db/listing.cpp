@@ -34,8 +34,10 @@ void Databases::ListHeading() {
     const FieldInfo& field = Fields[c - 1];
     std::string name = field.Name;
     name.resize(static_cast<std::size_t>(field.Width), ' ');
-    names += " " + name;
-    rules += " " + std::string(static_cast<std::size_t>(field.Width), '-');
+    names += ' ';
+    names += name;
+    rules += ' ';
+    rules.append(static_cast<std::size_t>(field.Width), '-');
   }
   machine_.WriteLine(names);
   machine_.WriteLine(rules);
@@ -55,9 +57,8 @@ void Databases::ListValues() {
     machine_.WriteNumber(static_cast<long long>(Info.FieldCount));
     machine_.WriteLine(" records,");
     machine_.Write("which record should be first column listed? ");
-    std::string answer = machine_.ReadLine();
-    if (answer.empty()) answer = "1";
-    const double v = ReadNumber(answer);
+    const std::string answer = machine_.ReadLine();
+    const double v = answer.empty() ? 1.0 : ReadNumber(answer);  // empty: the first field
     if (v < 1 || v > Info.FieldCount) return;
     FirstColumn = static_cast<int>(RoundHalfEven(v));
     LastColumn = ColumnsFrom(FirstColumn);
@@ -75,7 +76,8 @@ void Databases::ListValues() {
       row += record->DeletedFlag ? "*" : " ";
       for (int c = FirstColumn; c <= LastColumn; ++c) {
         const FieldInfo& field = Fields[c - 1];
-        row += " " + ListedFieldText(field, FieldValue(*record, field));
+        row += ' ';
+        row += ListedFieldText(field, FieldValue(*record, field));
       }
       machine_.WriteLine(row);
       if (r % kPageRecords == 0) {

@@ -101,8 +101,7 @@ void WriteOurs(lv::Machine& machine, const std::string& name, int records) {
   std::string record(static_cast<std::size_t>(info.RecordLength), ' ');
   for (int r = 1; r <= records; ++r) {
     for (int v = 0; v < kFields; ++v) {
-      record.replace(static_cast<std::size_t>(1 + 10 * v), 10,
-                     lv::db::FieldText(Draw(machine, v), 10));
+      lv::db::PutFieldText(Draw(machine, v), 10, record.data() + 1 + 10 * v);
     }
     lv::db::WriteRecordText(file, info, r, record);
   }

@@ -393,6 +393,26 @@ TEST(FieldText, NumbersStandLeftAlignedInTenCharacters) {
   EXPECT_EQ(FieldText(9999999.0f, 10), " 9999999  ");
 }
 
+TEST(FieldText, EveryValueOfTwoDecimalsBelow10000IsItsNumberText) {
+  // Rounding to two decimals gives the float nearest to a whole number of hundredths.
+  int mismatches = 0;
+  for (std::int32_t hundredths = -999999; hundredths <= 999999; ++hundredths) {
+    const float value = static_cast<float>(hundredths) / 100.0f;
+    std::string expected = NumberText(value);
+    expected.resize(10, ' ');
+    const std::string text = FieldText(value, 10);
+    if (text != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << hundredths << " hundredths: " << text << " instead of " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  for (float value : {-0.0f, 0.005f, 1.0f / 3.0f, 9999.995f, 10000.0f, 12345.67f}) {
+    std::string expected = NumberText(value);
+    expected.resize(10, ' ');
+    EXPECT_EQ(FieldText(value, 10), expected) << value;
+  }
+}
+
 TEST(FieldText, LongExponentFormsKeepTheirExponent) {
   struct Case {
     float value;

@@ -143,9 +143,8 @@ std::string ExtremeFile(const TempDir& dir) {
                                      -2.5e6f,     -1234567.0f,  1.234567e-8f, -1.5e-8f,
                                      3.0e38f,     0.01f,        -0.01f,       0.0f};
   MemoryBlocks blocks;
-  const FieldTable fields = {
-      FieldInfo{.Name = "FIELD1", .Type = "N", .Width = 10, .Decimals = 2},
-      FieldInfo{.Name = "FIELD2", .Type = "N", .Width = 10, .Decimals = 2}};
+  const FieldTable fields = {FieldInfo{.Name = "FIELD1", .Type = "N", .Width = 10, .Decimals = 2},
+                             FieldInfo{.Name = "FIELD2", .Type = "N", .Width = 10, .Decimals = 2}};
   const DatabaseInfo info = WriteDatabaseHeader(blocks.file, fields, 0, test::TestDate());
   for (std::size_t i = 0; i < values.size(); ++i) {
     const float other = -values[values.size() - 1 - i];
