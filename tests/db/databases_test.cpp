@@ -212,6 +212,20 @@ TEST(Generation, MissingCommaAsksAgainWithItsMessage) {
   }
 }
 
+TEST(Generation, ArrowOutOfTheDistributionListTakesNormal) {
+  for (const std::string arrow : {"{Left}", "{Right}"}) {
+    TempDir dir;
+    DbRig r(dir, "1{Enter}{Down}{Down}" + arrow + "{snap ask}5,1{Enter}4{Enter}a{Enter}{Enter}");
+    ASSERT_TRUE(r.Run(&Databases::GenerateDataSets)) << arrow;
+    EXPECT_NE(r.Snap("ask").Text(13).find("Enter Mean, S.D. for Normal variate (ie 10,2.2)"),
+              std::string::npos)
+        << arrow;
+    const std::optional<StoredDatabase> stored = ReadStored(dir.PathOf("A.dbf"));
+    ASSERT_TRUE(stored) << arrow;
+    EXPECT_EQ(stored->records.size(), 4u);
+  }
+}
+
 TEST(Generation, EscOrEmptyAnswerAtEachQuestionWritesNothing) {
   const std::vector<std::string> scripts = {
       "{Esc}",
