@@ -282,6 +282,56 @@ TEST(Generation, FileThatCannotBeCreatedIsReportedOnce) {
   EXPECT_FALSE(AnyDatabaseIn(dir));
 }
 
+// A disk that fills up: writes that would take a file past `limit` bytes fail with error 61.
+class FullDisk : public FileSystem {
+ public:
+  explicit FullDisk(std::uint64_t limit) : limit_(limit) {}
+  std::unique_ptr<FileHandle> Open(const std::string& host_path, OpenMode mode) override {
+    return std::make_unique<Handle>(host_.Open(host_path, mode), limit_);
+  }
+  std::vector<DirectoryEntry> List(const std::string& host_dir) override {
+    return host_.List(host_dir);
+  }
+
+ private:
+  struct Handle : FileHandle {
+    Handle(std::unique_ptr<FileHandle> file, std::uint64_t limit)
+        : file_(std::move(file)), limit_(limit) {}
+    std::size_t Read(std::uint64_t offset, void* data, std::size_t size) override {
+      return file_->Read(offset, data, size);
+    }
+    void Write(std::uint64_t offset, const void* data, std::size_t size) override {
+      if (offset + size > limit_) throw RuntimeError(kDiskFull, "disk full");
+      file_->Write(offset, data, size);
+    }
+    std::uint64_t Size() override { return file_->Size(); }
+    void Truncate(std::uint64_t size) override { file_->Truncate(size); }
+    std::unique_ptr<FileHandle> file_;
+    std::uint64_t limit_;
+  };
+  PosixFileSystem host_;
+  std::uint64_t limit_;
+};
+
+TEST(Generation, DiskFullWhileWritingIsReportedOnce) {
+  TempDir dir;
+  HeadlessFrontEnd front(ParseScript("3{Enter}eee5000{Enter}full{Enter}{Enter}"));
+  Machine machine(front,
+                  {.current_dir = dir.path(), .file_system = std::make_shared<FullDisk>(100000)});
+  ui::Settings settings;
+  ui::Toolkit toolkit(machine, settings);
+  Databases db(machine, toolkit, settings);
+  std::vector<RuntimeError> errors;
+  machine.handlers().Push([&](const RuntimeError& error) { errors.push_back(error); });
+  db.GenerateDataSets();  // returns without waiting for the closing window's key
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].code, kDiskFull);
+  EXPECT_EQ(errors[0].reference, 4500);
+  EXPECT_EQ(db.CurrentDatabase.Name, "FULL");
+  EXPECT_EQ(db.CurrentDatabase.IsOpen, 0);
+  EXPECT_EQ(front.KeysLeft(), 1u);
+}
+
 // --- selection and opening -----------------------------------------------------------------
 
 TEST(Selection, CompletionOfTheTypedName) {
