@@ -212,6 +212,21 @@ TEST(DbfRead, CountBeyondTheEndOfTheFileReadsOnlyTheRecordsThere) {
   EXPECT_FALSE(ReadRecordText(blocks.file, reading->info, 4));
 }
 
+TEST(DbfRead, RecordsFollowTheFieldWidthsWhateverTheHeaderRecordLength) {
+  std::string bytes = ForeignFile(3, "C", 3);
+  bytes[10] = 20;  // the header claims 20-byte records; the fields make 17
+  MemoryBlocks blocks(bytes);
+  std::optional<HeaderReading> reading = ReadDatabaseHeader(blocks.file);
+  ASSERT_TRUE(reading);
+  EXPECT_EQ(reading->info.HeaderRecordLength, 20);
+  CompleteLayout(reading->info, reading->fields);
+  EXPECT_EQ(reading->info.RecordLength, 17);
+  EXPECT_EQ(reading->info.FirstRecordOffset, 97u);
+  const std::optional<RecordText> record = ReadRecordText(blocks.file, reading->info, 3);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(FieldValue(*record, reading->fields[0]), "ROW3  ");
+}
+
 TEST(DbfRead, RecordCountIsUnsigned32Bits) {
   std::string bytes = ForeignFile(3, "C", 0);
   for (std::uint32_t count : {32768u, 40000u, 65536u, 70000u, 4294967295u}) {
