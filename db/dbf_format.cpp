@@ -236,7 +236,8 @@ namespace {
 char* HundredthsText(float value, char* end) {
   const float magnitude = std::fabs(value);
   if (!(magnitude < 10000.0f)) return nullptr;
-  const auto hundredths = static_cast<std::int32_t>(std::lround(magnitude * 100.0));
+  // Any rounding will do here: the test below accepts only the exact hundredths.
+  const auto hundredths = static_cast<std::int32_t>(magnitude * 100.0 + 0.5);
   if (static_cast<float>(hundredths) / 100.0f != magnitude) return nullptr;
   char* p = end;
   std::int32_t whole = hundredths / 100;

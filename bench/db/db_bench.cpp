@@ -109,6 +109,16 @@ void WriteOurs(lv::Machine& machine, const std::string& name, int records) {
   machine.CloseAll();
 }
 
+// The values alone: the part of the write that is the variates' own.
+double DrawOnly(lv::Machine& machine, int records) {
+  machine.Seed(7);
+  double sum = 0;
+  for (int r = 0; r < records; ++r) {
+    for (int v = 0; v < kFields; ++v) sum += Draw(machine, v);
+  }
+  return sum;
+}
+
 void WriteBlocks(lv::Machine& machine, const std::string& name,
                  const std::vector<std::string>& records) {
   machine.OpenBlockFile(1, name);
@@ -188,6 +198,8 @@ int main() {
   for (int records : {5000, 32767}) {
     const std::string ours = "OURS" + std::to_string(records) + ".dbf";
     const double write_ours = Best([&] { WriteOurs(machine, ours, records); });
+    double drawn_sum = 0;
+    const double draw_only = Best([&] { drawn_sum = DrawOnly(machine, records); });
     double sum_ours = 0;
     const double read_ours = Best([&] { sum_ours = ReadOurs(machine, ours); });
     rusage usage{};
@@ -214,6 +226,7 @@ int main() {
 
     std::printf("%d records x %d fields (%zu bytes)\n", records, kFields, file_bytes.size());
     std::printf("  write, drawn+formatted : %8.2f ms\n", write_ours * 1e3);
+    std::printf("  values drawn only      : %8.2f ms (sum %.2f)\n", draw_only * 1e3, drawn_sum);
     std::printf("  write, formatted blocks: %8.2f ms\n", write_blocks * 1e3);
     std::printf("  one write() of bytes   : %8.2f ms\n", write_bytes * 1e3);
     std::printf("  read + numbers         : %8.2f ms\n", read_ours * 1e3);
@@ -230,6 +243,7 @@ int main() {
     std::printf("  shapelib read          : %8.2f ms\n", read_shp * 1e3);
     std::printf("  ratio write ours / shapelib       : %6.3f (goal <= 0.125)\n",
                 write_ours / write_shp);
+    std::printf("  ratio values drawn only / shapelib write: %6.3f\n", draw_only / write_shp);
     std::printf("  ratio read ours / shapelib        : %6.3f (goal <= 0.5)\n",
                 read_ours / read_shp);
     std::printf("  sums of all values: ours %.2f, shapelib %.2f\n", sum_ours, sum_shp);
