@@ -29,21 +29,6 @@ std::string UpperText(std::string_view text) {
   return result;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
-std::string JoinPath(const std::string& dir, std::string_view name) {
-  std::string result = dir.empty() ? std::string(".") : dir;
-  if (result.back() != '/') result += '/';
-  result += name;
-  return result;
-}
-
 bool FolderExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -193,7 +178,7 @@ std::vector<DirectoryEntry> PosixFileSystem::List(const std::string& host_dir) {
     DirectoryEntry entry;
     entry.name = name;
     struct stat info {};
-    if (::stat(JoinPath(dir, name).c_str(), &info) == 0) {
+    if (::stat(JoinHostPath(dir, name).c_str(), &info) == 0) {
       entry.is_directory = S_ISDIR(info.st_mode);
       entry.is_executable = S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0;
     }
@@ -253,9 +238,9 @@ std::string ResolveName(FileSystem& fs, const std::string& root, std::string_vie
     const std::string_view part = dos_name.substr(pos, end - pos);
     const bool more = end < dos_name.size();
     if (part == "." || part == "..") {
-      path = JoinPath(path, part);
+      path = JoinHostPath(path, part);
     } else {
-      path = JoinPath(path, MatchPart(fs, path, part, more));
+      path = JoinHostPath(path, MatchPart(fs, path, part, more));
     }
     pos = end;
   }
@@ -552,6 +537,21 @@ void BlockFile::Flush() {
   file_->Write(window_start_ + dirty_begin_, window_.data() + dirty_begin_,
                dirty_end_ - dirty_begin_);
   dirty_ = false;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::string JoinHostPath(const std::string& dir, std::string_view name) {
+  std::string result = dir.empty() ? std::string(".") : dir;
+  if (result.back() != '/') result += '/';
+  result += name;
+  return result;
 }
 
 }  // namespace lv

@@ -64,6 +64,12 @@ class PosixFileSystem : public FileSystem {
 // error 64 (bad file name).
 std::string HostPath(FileSystem& fs, const std::string& root, std::string_view dos_name);
 
+// Names compared as DOS compares them: ASCII letters without regard to case.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
+// A host path of a name inside a folder ("" is the current folder).
+std::string JoinHostPath(const std::string& dir, std::string_view name);
+
 // Case-insensitive DOS pattern match: "*" any run of characters, "?" any one character.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 

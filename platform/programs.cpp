@@ -10,23 +10,6 @@
 namespace lv {
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
-std::string JoinPath(const std::string& dir, std::string_view name) {
-  std::string result = dir.empty() ? std::string(".") : dir;
-  if (result.back() != '/') result += '/';
-  result += name;
-  return result;
-}
-
 // The entries of a folder; none when it cannot be read (a PATH may name folders that are gone).
 std::vector<DirectoryEntry> EntriesOf(FileSystem& fs, const std::string& dir) {
   try {
@@ -44,13 +27,13 @@ std::optional<std::string> FindIn(FileSystem& fs, const std::string& dir, const 
   const DirectoryEntry* best = nullptr;
   for (const DirectoryEntry& entry : entries) {
     if (!entry.is_executable) continue;
-    if (entry.name == name) return JoinPath(dir, entry.name);
+    if (entry.name == name) return JoinHostPath(dir, entry.name);
     if (any_case && SameIgnoringCase(entry.name, name) &&
         (best == nullptr || entry.name < best->name)) {
       best = &entry;
     }
   }
-  if (best != nullptr) return JoinPath(dir, best->name);
+  if (best != nullptr) return JoinHostPath(dir, best->name);
   return std::nullopt;
 }
 
@@ -63,7 +46,7 @@ std::optional<std::string> FindProgram(FileSystem& fs, const std::string& curren
   const std::size_t slash = name.find_last_of('/');
   if (slash != std::string::npos) {
     // A path: no search, but it must still name a program file.
-    const std::string path = name.front() == '/' ? name : JoinPath(current_dir, name);
+    const std::string path = name.front() == '/' ? name : JoinHostPath(current_dir, name);
     const std::size_t cut = path.find_last_of('/');
     const std::string dir = cut == 0 ? std::string("/") : path.substr(0, cut);
     const std::string file = path.substr(cut + 1);
