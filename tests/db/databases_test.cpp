@@ -402,13 +402,16 @@ TEST(Selection, ListsTheDatabaseFilesAndOpensTheAnswer) {
 }
 
 TEST(Selection, NoFilesFoundMessage) {
-  TempDir dir;
-  DbRig r(dir, "{snap ask}{Enter}c{Enter}");
-  EXPECT_TRUE(r.Run(&Databases::SelectDatabase));
-  const Snapshot& ask = r.Snap("ask");
-  EXPECT_EQ(ask.Text(3), Padded("Database files *.DBF"));
-  EXPECT_EQ(ask.Text(6), Padded("No .DBF files found in directory..."));
-  EXPECT_EQ(ask.Text(9), Padded("Enter database to use (.DBF):"));
+  for (const std::string data_path : {"", "nosuchdir/"}) {
+    TempDir dir;
+    DbRig r(dir, "{snap ask}{Enter}c{Enter}", data_path);
+    EXPECT_TRUE(r.Run(&Databases::SelectDatabase));
+    const Snapshot& ask = r.Snap("ask");
+    EXPECT_EQ(ask.Text(3), Padded("Database files " + data_path + "*.DBF"));
+    EXPECT_EQ(ask.Text(6), Padded("No .DBF files found in directory..."));
+    EXPECT_EQ(ask.Text(9), Padded("Enter database to use (.DBF):"));
+    EXPECT_TRUE(r.errors.empty());
+  }
 }
 
 TEST(Selection, EnterOnTheOfferedGeneratedNameOpensIt) {
