@@ -30,12 +30,6 @@ std::string ExponentText(int exponent) {
 
 }  // namespace
 
-double RoundHalfEven(double value) {
-  // nearbyint follows the rounding mode, which is round-to-nearest-even unless someone changed
-  // it; it raises no inexact exception, unlike rint.
-  return std::nearbyint(value);
-}
-
 std::int16_t ToInt16(double value) {
   const double whole = RoundHalfEven(value);
   // Written so that NaN fails the test too.
@@ -241,20 +235,6 @@ void Random::Seed(std::uint64_t seed) {
   // The generator must never start from the all-zero state.
   if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;
   draws_ = 0;
-}
-
-std::uint32_t Random::NextBits() {
-  auto rotl = [](std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); };
-  const std::uint32_t result = rotl(s_[1] * 5, 7) * 9;
-  const std::uint32_t t = s_[1] << 9;
-  s_[2] ^= s_[0];
-  s_[3] ^= s_[1];
-  s_[1] ^= s_[2];
-  s_[0] ^= s_[3];
-  s_[2] ^= t;
-  s_[3] = rotl(s_[3], 11);
-  ++draws_;
-  return result;
 }
 
 }  // namespace lv

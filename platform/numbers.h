@@ -1,6 +1,7 @@
 // Numbers as the programs print and read them, rounding, and the random generator.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,7 +9,9 @@
 namespace lv {
 
 // Rounds to the nearest whole number, halves to the even neighbour.
-double RoundHalfEven(double value);
+// (nearbyint follows the rounding mode, round-to-nearest-even unless someone changed it, and
+// raises no inexact exception, unlike rint.) Inline: data-set generation rounds every value.
+inline double RoundHalfEven(double value) { return std::nearbyint(value); }
 // The same, as a 16-bit or 32-bit integer; error 6 (overflow) when out of range.
 std::int16_t ToInt16(double value);
 std::int32_t ToInt32(double value);
@@ -16,7 +19,9 @@ std::int32_t ToInt32(double value);
 // The text of a whole number: a blank (or "-" when negative), then its digits.
 std::string NumberText(long long value);
 inline std::string NumberText(int value) { return NumberText(static_cast<long long>(value)); }
-inline std::string NumberText(std::int16_t value) { return NumberText(static_cast<long long>(value)); }
+inline std::string NumberText(std::int16_t value) {
+  return NumberText(static_cast<long long>(value));
+}
 // The text of a single-precision number: the same sign position, then at most 7 significant
 // digits, no trailing zeros after the point, no trailing point, no 0 before the point when the
 // magnitude is below 1 (0.5 gives " .5"). The digits are the float's exact value correctly
@@ -48,12 +53,25 @@ class Random {
  public:
   explicit Random(std::uint64_t seed = 0) { Seed(seed); }
   void Seed(std::uint64_t seed);
-  std::uint32_t NextBits();
+  // Inline: the simulations and data-set generation draw millions of values.
+  std::uint32_t NextBits() {
+    const std::uint32_t result = Rotl(s_[1] * 5, 7) * 9;
+    const std::uint32_t t = s_[1] << 9;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = Rotl(s_[3], 11);
+    ++draws_;
+    return result;
+  }
   float Uniform() { return static_cast<float>(NextBits() >> 8) * (1.0f / 16777216.0f); }
   // How many values have been drawn since the last Seed (for tests).
   std::uint64_t Draws() const { return draws_; }
 
  private:
+  static std::uint32_t Rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
   std::uint32_t s_[4] = {};
   std::uint64_t draws_ = 0;
 };

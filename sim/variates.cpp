@@ -60,7 +60,12 @@ int UniformIndex(Machine& machine, int count) {
 }
 
 float RoundToDecimals(float x, float d) {
-  const float p = std::pow(10.0f, std::floor(d));
+  // The powers that occur (data-set generation asks for two decimals) come from a table.
+  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                      1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const float whole_d = std::floor(d);
+  const float p = whole_d >= 0.0f && whole_d <= 10.0f ? kPowers[static_cast<int>(whole_d)]
+                                                      : std::pow(10.0f, whole_d);
   // A power so small that it vanishes (d far below 0) rounds every value to 0.
   if (p == 0.0f) return 0.0f;
   const float scaled = std::fabs(x) * p;
