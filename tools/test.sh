@@ -10,6 +10,11 @@ cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$top/build" -j "$jobs"
 (cd "$top/build" && ctest --output-on-failure -j "$jobs")
 
+# A bounded fuzz run of the database reader (clang's libFuzzer, with AddressSanitizer).
+cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DLV_SANITIZE=ON \
+  -DLV_BUILD_FUZZ=ON -DLV_BUILD_TESTS=OFF -DLV_BUILD_BENCH=OFF -DLV_FUZZ_SECONDS=60
+cmake --build "$top/build-fuzz" --target dbf_fuzz_run
+
 cmake -S "$top" -B "$top/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLV_SANITIZE=ON
 cmake --build "$top/build-sanitize" -j "$jobs"
 (cd "$top/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
