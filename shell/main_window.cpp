@@ -9,7 +9,7 @@
 #include "shell/lvsimu.h"
 
 int main() {
-  lv::WindowFrontEnd front;
+  lv::WindowFrontEnd front(lv::WindowOptions{.scale = 0});  // as large as the desktop allows
   lv::Machine machine(front);
   return lv::RunInWindow(front, "lvsimu", [&] {
     lv::shell::LvSimu app(machine);

@@ -35,6 +35,10 @@ constexpr unsigned char kScanF1 = 59;
 constexpr unsigned char kScanF11 = 133;
 constexpr unsigned char kScanF12 = 134;
 constexpr unsigned char kScanInsert = 82;
+constexpr unsigned char kScanShiftTab = 15;
+
+// The largest window scale tried when the scale is chosen to fit the desktop.
+constexpr int kMaxAutoScale = 4;
 
 // The PC key of a key press that brings no text (the text of printable keys comes as text
 // input, already in the keyboard's layout).
@@ -49,7 +53,7 @@ std::optional<Key> KeyOfPress(const SDL_Keysym& keysym) {
     case SDLK_BACKSPACE:
       return keys::kBackspace;
     case SDLK_TAB:
-      return keys::kTab;
+      return (keysym.mod & KMOD_SHIFT) ? ExtendedKey(kScanShiftTab) : keys::kTab;
     case SDLK_HOME:
       return keys::kHome;
     case SDLK_UP:
@@ -154,7 +158,7 @@ std::string OneLine(std::string text) {
 
 struct WindowFrontEnd::Impl {
   explicit Impl(WindowOptions opts) : options(std::move(opts)) {
-    options.scale = std::clamp(options.scale, 1, 8);
+    options.scale = std::clamp(options.scale, 0, 8);
   }
 
   WindowOptions options;
@@ -164,6 +168,11 @@ struct WindowFrontEnd::Impl {
   window::Frame frame;
   SDL_Window* sdl_window = nullptr;
   SDL_AudioDeviceID audio = 0;
+  int scale = 1;
+  // The window size last asked for: asked again only when the frame's size changes, so that a
+  // window manager that keeps its own size is not asked over and over.
+  int asked_width = 0;
+  int asked_height = 0;
   std::deque<Key> held;  // keys typed but not handed out yet (during a tune)
 
   std::uint64_t presented_version = 0;
@@ -184,9 +193,11 @@ struct WindowFrontEnd::Impl {
       error = std::string("cannot open a window (no display?): ") + SDL_GetError();
       return false;
     }
+    scale = options.scale > 0 ? options.scale : ScaleToFitDesktop();
+    asked_width = window::kFrameWidth * scale;
+    asked_height = window::kTextFrameHeight * scale;
     sdl_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  window::kFrameWidth * options.scale,
-                                  window::kTextFrameHeight * options.scale, SDL_WINDOW_SHOWN);
+                                  asked_width, asked_height, SDL_WINDOW_SHOWN);
     if (sdl_window == nullptr) {
       error = std::string("cannot open a window: ") + SDL_GetError();
       SDL_Quit();
@@ -196,6 +207,18 @@ struct WindowFrontEnd::Impl {
     OpenAudio();
     presented_once = false;
     return true;
+  }
+
+  // The largest whole scale at which the tallest frame (480 rows) fits the desktop's usable
+  // area; 1 when that is not known.
+  static int ScaleToFitDesktop() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    int fit = 1;
+    while (fit < kMaxAutoScale && window::kFrameWidth * (fit + 1) <= usable.w &&
+           window::kTallestFrameHeight * (fit + 1) <= usable.h)
+      ++fit;
+    return fit;
   }
 
   // Without a sound device the tunes are not heard, but take their time all the same.
@@ -235,13 +258,14 @@ struct WindowFrontEnd::Impl {
   }
 
   void Show() {
-    const int want_w = frame.width * options.scale;
-    const int want_h = frame.height * options.scale;
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSize(sdl_window, &w, &h);
+    const int want_w = frame.width * scale;
+    const int want_h = frame.height * scale;
     // A mode with more pixel rows gets a taller window, so every pixel is seen.
-    if (w != want_w || h != want_h) SDL_SetWindowSize(sdl_window, want_w, want_h);
+    if (want_w != asked_width || want_h != asked_height) {
+      SDL_SetWindowSize(sdl_window, want_w, want_h);
+      asked_width = want_w;
+      asked_height = want_h;
+    }
     SDL_Surface* target = SDL_GetWindowSurface(sdl_window);
     if (target == nullptr) return;
     SDL_Surface* source =

@@ -15,7 +15,8 @@
 namespace lv {
 
 struct WindowOptions {
-  int scale = 1;  // window pixels per frame pixel
+  // Window pixels per frame pixel; 0 chooses the largest that fits the desktop.
+  int scale = 1;
   // Where the console fonts (PSF) are looked for.
   std::string font_folder = "/usr/share/consolefonts";
   // Where the screen-picture key (F12) writes its files.
