@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -107,6 +108,27 @@ void PushKey(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
   ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
+// The colour the window shows at a window pixel, read back from its surface; the front end's
+// window is the only one of the test process.
+std::uint32_t WindowPixel(int x, int y) {
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 256 && window == nullptr; ++id) window = SDL_GetWindowFromID(id);
+  if (window == nullptr) return 0xDEADBEEF;
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr || x >= surface->w || y >= surface->h) return 0xDEADBEEF;
+  SDL_LockSurface(surface);
+  const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * surface->pitch;
+  Uint32 raw = 0;
+  std::memcpy(&raw, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+  SDL_UnlockSurface(surface);
+  Uint8 r = 0;
+  Uint8 g = 0;
+  Uint8 b = 0;
+  SDL_GetRGB(raw, surface->format, &r, &g, &b);
+  return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | b;
+}
+
 class WindowFrontEndTest : public ::testing::Test {
  protected:
   WindowFrontEndTest() {
@@ -151,8 +173,10 @@ TEST_F(WindowFrontEndTest, KeysComeOutAsThePcKeys) {
   EXPECT_EQ(status, 3);
 }
 
-TEST_F(WindowFrontEndTest, PresentDrawsTheModelIntoTheFrame) {
-  WindowFrontEnd front(Options());
+TEST_F(WindowFrontEndTest, PresentDrawsTheModelIntoTheFrameAndTheWindow) {
+  WindowOptions options = Options();
+  options.scale = 2;
+  WindowFrontEnd front(options);
   Screen screen;
   front.Attach(screen);
   const int status = RunInWindow(front, "test", [&] {
@@ -165,7 +189,10 @@ TEST_F(WindowFrontEndTest, PresentDrawsTheModelIntoTheFrame) {
     for (int r = 0; r < 16; ++r) {
       for (int b = 0; b < 8; ++b) {
         const bool on = (a[r] & (0x80 >> b)) != 0;
-        EXPECT_EQ(front.Frame()[static_cast<std::size_t>(r) * 640 + b], on ? 0xFFFFFFu : 0xAA0000u);
+        const std::uint32_t colour = on ? 0xFFFFFFu : 0xAA0000u;
+        EXPECT_EQ(front.Frame()[static_cast<std::size_t>(r) * 640 + b], colour) << r << "," << b;
+        // Each frame pixel is 2 x 2 in the window.
+        EXPECT_EQ(WindowPixel(2 * b + 1, 2 * r + 1), colour) << r << "," << b;
       }
     }
     screen.SetMode(2);
@@ -174,6 +201,8 @@ TEST_F(WindowFrontEndTest, PresentDrawsTheModelIntoTheFrame) {
     front.Present();
     EXPECT_EQ(front.Frame()[200u * 640 + 320], 0xFFFFFFu);
     EXPECT_EQ(front.Frame()[201u * 640 + 320], 0xFFFFFFu);
+    EXPECT_EQ(WindowPixel(640, 400), 0xFFFFFFu);
+    EXPECT_EQ(WindowPixel(640, 398), 0x000000u);
     throw ProgramExit{0};
   });
   EXPECT_EQ(status, 0);
@@ -234,8 +263,6 @@ TEST_F(WindowFrontEndTest, WithoutFontsOrADisplayNothingRuns) {
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("lvtest: no 8 x 16 console font"),
             std::string::npos);
 
-  const char* display = std::getenv("DISPLAY");
-  const std::string saved_display = display != nullptr ? display : "";
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const std::string saved_driver = driver != nullptr ? driver : "";
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
