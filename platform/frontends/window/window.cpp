@@ -189,6 +189,9 @@ struct WindowFrontEnd::Impl {
 
   bool Open(std::string& error) {
     if (sdl_window != nullptr) return true;
+    // The frame is drawn in software and copied to the window as it stands: no 3D driver is
+    // needed (or woken) for that.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       error = std::string("cannot open a window (no display?): ") + SDL_GetError();
       return false;

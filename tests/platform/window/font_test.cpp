@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include "tests/platform/window/psf_fixture.h"
 #include "tests/support/driver.h"
@@ -18,6 +19,7 @@ using testing::TestA;
 struct FormatCase {
   const char* name;
   std::function<std::string(int, const testing::Glyphs&)> make;
+  friend void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PsfFormatTest : public ::testing::TestWithParam<FormatCase> {};

@@ -22,6 +22,10 @@
 #include "tests/platform/window/psf_fixture.h"
 #include "tests/support/driver.h"
 
+// In a sanitizer build: D-Bus, which SDL talks to for the input method and the screen saver,
+// keeps allocations for the life of the process; they are no leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace lv {
 namespace {
 
