@@ -177,6 +177,35 @@ TEST_F(WindowFrontEndTest, KeysComeOutAsThePcKeys) {
   EXPECT_EQ(status, 3);
 }
 
+TEST_F(WindowFrontEndTest, ControlKeys) {
+  WindowFrontEnd front(Options());
+  Screen screen;
+  front.Attach(screen);
+  const int status = RunInWindow(front, "test", [&] {
+    PushKey(SDLK_TAB, KMOD_LSHIFT);
+    PushKey(SDLK_h, KMOD_LCTRL);
+    EXPECT_EQ(KeyName(front.WaitKey()), KeyName(ExtendedKey(15)));  // Shift+Tab
+    EXPECT_EQ(KeyName(front.WaitKey()), KeyName("\b"));             // Ctrl+H
+    PushKey(SDLK_c, KMOD_LCTRL);  // ends the program, as in the terminal
+    front.WaitKey();
+    ADD_FAILURE() << "Ctrl+C came out as a key";
+  });
+  EXPECT_EQ(status, 130);
+}
+
+TEST_F(WindowFrontEndTest, KeysTypedDuringATuneAreKept) {
+  WindowFrontEnd front(Options());
+  Screen screen;
+  front.Attach(screen);
+  RunInWindow(front, "test", [&] {
+    PushText("k");
+    front.PlayTune("MFL64A", {Note{440.0, 0.01, 0.005}}, true);
+    front.Beep();
+    EXPECT_EQ(front.WaitKey(), "k");
+    throw ProgramExit{0};
+  });
+}
+
 TEST_F(WindowFrontEndTest, PresentDrawsTheModelIntoTheFrameAndTheWindow) {
   WindowOptions options = Options();
   options.scale = 2;
