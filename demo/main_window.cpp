@@ -1,9 +1,4 @@
 // LVDEMO: the demo banner program, in a desktop window.
-//
-// Only the lvdemo-window program is built with LV_WINDOW_FRONT_END (the window front end's
-// library brings it); the demo library, which takes every source of this folder, gets an empty
-// file.
-#ifdef LV_WINDOW_FRONT_END
 #include "demo/lvdemo.h"
 #include "platform/frontends/window/window.h"
 #include "platform/machine.h"
@@ -15,4 +10,3 @@ int main(int argc, char** argv) {
   return lv::RunInWindow(front, "lvdemo",
                          [&] { lv::demo::RunLvDemo(machine, lv::CommandTail(argc, argv)); });
 }
-#endif

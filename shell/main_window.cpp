@@ -1,9 +1,4 @@
 // LVSIMU in a desktop window.
-//
-// Only the lvsimu-window program is built with LV_WINDOW_FRONT_END (the window front end's
-// library brings it); the shell library, which takes every source of this folder, gets an empty
-// file.
-#ifdef LV_WINDOW_FRONT_END
 #include "platform/frontends/window/window.h"
 #include "platform/machine.h"
 #include "shell/lvsimu.h"
@@ -16,4 +11,3 @@ int main() {
     app.StartUp();
   });
 }
-#endif

@@ -7,6 +7,9 @@ packages=(
   libgtest-dev libgmock-dev               # the tests
   libbenchmark-dev                        # the benchmarks
   libvterm-dev                            # the terminal front end's test: a terminal emulator
+  libsdl2-dev zlib1g-dev                  # the window front end (zlib reads the .psf.gz fonts)
+  console-data console-setup-linux        # the window's console fonts
+  xvfb                                    # the window front end's tests: a private X display
   python3-dbfread shapelib libshp-dev     # database interoperability tests and benchmark
   clang                                   # the fuzz target (libFuzzer)
 )
