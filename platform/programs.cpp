@@ -1,7 +1,15 @@
-// Finding the program file for a program name, and the command tail of a started program.
+// Finding the program file for a program name, the command tail of a started program, running
+// commands through the shell, and running a program to its exit status.
 #include "platform/programs.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -81,6 +89,62 @@ std::string CommandTail(int argc, const char* const* argv) {
     tail += argv[i];
   }
   return tail;
+}
+
+int RunShellCommand(const std::string& line, int in_fd, int out_fd) {
+  if (::access("/bin/sh", X_OK) != 0)
+    throw RuntimeError(kIllegalFunctionCall, "cannot run the shell /bin/sh");
+  struct sigaction ignore {
+  }, old_int{}, old_quit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(SIGINT, &fallback, nullptr);
+    ::sigaction(SIGQUIT, &fallback, nullptr);
+    if (in_fd >= 0 && in_fd != 0) ::dup2(in_fd, 0);
+    if (out_fd >= 0 && out_fd != 1) ::dup2(out_fd, 1);
+    ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  if (child > 0) {
+    while (::waitpid(child, &status, 0) < 0) {
+      if (errno != EINTR) {
+        status = 0;
+        break;
+      }
+    }
+  }
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  if (child < 0) throw RuntimeError(kIllegalFunctionCall, "cannot start the shell");
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return status;
+}
+
+int RunToExit(const std::function<void()>& program, std::string& error) {
+  try {
+    program();
+    return 0;
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  } catch (const std::exception& failure) {
+    error = failure.what();
+  } catch (...) {
+    error = "unexpected error";
+  }
+  for (char& c : error) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return 1;
 }
 
 }  // namespace lv

@@ -22,6 +22,7 @@
 #include "platform/errors.h"
 #include "platform/frontends/terminal/key_decoder.h"
 #include "platform/frontends/terminal/renderer.h"
+#include "platform/programs.h"
 #include "platform/snapshot.h"
 
 namespace lv {
@@ -504,49 +505,19 @@ void TerminalFrontEnd::StartProgram(const std::string& path, const std::string& 
 }
 
 int TerminalFrontEnd::RunCommand(const std::string& line) {
-  if (::access("/bin/sh", X_OK) != 0) {
-    throw RuntimeError(kIllegalFunctionCall, "cannot run the shell /bin/sh");
-  }
   impl_->GiveBack();
-  // As system() does: the command takes the interrupt and quit keys, not we.
-  struct sigaction ignore {
-  }, old_int{}, old_quit{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &old_int);
-  ::sigaction(SIGQUIT, &ignore, &old_quit);
-  pid_t child = ::fork();
-  if (child == 0) {
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(SIGINT, &fallback, nullptr);
-    ::sigaction(SIGQUIT, &fallback, nullptr);
-    // The command talks to the same terminal as the program.
-    if (impl_->options.in_fd != 0) ::dup2(impl_->options.in_fd, 0);
-    if (impl_->options.out_fd != 1) ::dup2(impl_->options.out_fd, 1);
-    ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  bool started = child > 0;
-  if (started) {
-    while (::waitpid(child, &status, 0) < 0) {
-      if (errno != EINTR) {
-        status = 0;
-        break;
-      }
+  // The terminal comes back however the command ends, also when the shell cannot be started.
+  struct TakeBack {
+    Impl& impl;
+    const Screen* screen;
+    ~TakeBack() {
+      impl.Take();
+      impl.screen = screen;
+      impl.Present(false);
     }
-  }
-  ::sigaction(SIGINT, &old_int, nullptr);
-  ::sigaction(SIGQUIT, &old_quit, nullptr);
-  impl_->Take();
-  impl_->screen = screen_;
-  impl_->Present(false);
-  if (!started) throw RuntimeError(kIllegalFunctionCall, "cannot start the shell");
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return status;
+  } take_back{*impl_, screen_};
+  // The command talks to the same terminal as the program.
+  return RunShellCommand(line, impl_->options.in_fd, impl_->options.out_fd);
 }
 
 void TerminalFrontEnd::Exit(int /*status*/) { impl_->GiveBack(); }
@@ -558,30 +529,14 @@ int RunInTerminal(TerminalFrontEnd& front, const std::string& program_name,
     std::fprintf(stderr, "%s: needs a terminal\n", program_name.c_str());
     return 1;
   }
-  int status = 0;
   std::string error;
   impl.InstallHandlers();
   impl.Take();
-  try {
-    program();
-  } catch (const ProgramExit& exit) {
-    status = exit.status;
-  } catch (const std::exception& failure) {
-    error = failure.what();
-    status = 1;
-  } catch (...) {
-    error = "unexpected error";
-    status = 1;
-  }
+  const int status = RunToExit(program, error);
   impl.GiveBack();
   impl.UninstallHandlers();
-  if (!error.empty()) {
-    // One line, after the terminal is back, so that it stays readable.
-    for (char& c : error) {
-      if (c == '\n' || c == '\r') c = ' ';
-    }
-    std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
-  }
+  // After the terminal is back, so that it stays readable.
+  if (!error.empty()) std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
   return status;
 }
 

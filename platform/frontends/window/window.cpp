@@ -20,6 +20,7 @@
 #include "platform/frontends/window/font.h"
 #include "platform/frontends/window/frame.h"
 #include "platform/frontends/window/square_wave.h"
+#include "platform/programs.h"
 #include "platform/snapshot.h"
 
 namespace lv {
@@ -429,48 +430,13 @@ void WindowFrontEnd::StartProgram(const std::string& path, const std::string& na
 }
 
 int WindowFrontEnd::RunCommand(const std::string& line) {
-  if (::access("/bin/sh", X_OK) != 0) {
-    throw RuntimeError(kIllegalFunctionCall, "cannot run the shell /bin/sh");
-  }
-  // As system() does: the command takes the interrupt and quit keys, not we.
-  struct sigaction ignore {
-  }, old_int{}, old_quit{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &old_int);
-  ::sigaction(SIGQUIT, &ignore, &old_quit);
-  std::fflush(nullptr);
-  pid_t child = ::fork();
-  if (child == 0) {
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(SIGINT, &fallback, nullptr);
-    ::sigaction(SIGQUIT, &fallback, nullptr);
-    ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  const bool started = child > 0;
-  if (started) {
-    while (::waitpid(child, &status, 0) < 0) {
-      if (errno != EINTR) {
-        status = 0;
-        break;
-      }
-    }
-  }
-  ::sigaction(SIGINT, &old_int, nullptr);
-  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  const int status = RunShellCommand(line);
   if (impl_->sdl_window != nullptr) {
     // Keys pressed in the window while the command ran were not meant for the program.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
     impl_->Present(true);
   }
-  if (!started) throw RuntimeError(kIllegalFunctionCall, "cannot start the shell");
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return status;
 }
 
@@ -491,22 +457,14 @@ int RunInWindow(WindowFrontEnd& front, const std::string& program_name,
     std::fprintf(stderr, "%s: %s\n", program_name.c_str(), OneLine(error).c_str());
     return 1;
   }
-  int status = 0;
-  try {
-    impl.Present(true);
-    program();
-  } catch (const ProgramExit& exit) {
-    status = exit.status;
-  } catch (const std::exception& failure) {
-    error = failure.what();
-    status = 1;
-  } catch (...) {
-    error = "unexpected error";
-    status = 1;
-  }
+  const int status = RunToExit(
+      [&] {
+        impl.Present(true);
+        program();
+      },
+      error);
   impl.Close();
-  if (!error.empty())
-    std::fprintf(stderr, "%s: %s\n", program_name.c_str(), OneLine(error).c_str());
+  if (!error.empty()) std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
   return status;
 }
 
