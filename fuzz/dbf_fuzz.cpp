@@ -21,26 +21,6 @@ namespace {
 
 constexpr const char* kFileName = "fuzz.dbf";
 
-class MemoryFile : public lv::FileHandle {
- public:
-  explicit MemoryFile(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
-  std::size_t Read(std::uint64_t offset, void* data, std::size_t size) override {
-    if (offset >= bytes_->size()) return 0;
-    const std::size_t n = std::min<std::size_t>(size, bytes_->size() - offset);
-    std::memcpy(data, bytes_->data() + offset, n);
-    return n;
-  }
-  void Write(std::uint64_t offset, const void* data, std::size_t size) override {
-    if (bytes_->size() < offset + size) bytes_->resize(offset + size, '\0');
-    std::memcpy(bytes_->data() + offset, data, size);
-  }
-  std::uint64_t Size() override { return bytes_->size(); }
-  void Truncate(std::uint64_t size) override { bytes_->resize(size, '\0'); }
-
- private:
-  std::shared_ptr<std::string> bytes_;
-};
-
 // A folder that holds one file, the fuzz input.
 class OneFileSystem : public lv::FileSystem {
  public:
@@ -49,7 +29,7 @@ class OneFileSystem : public lv::FileSystem {
     const std::size_t slash = host_path.find_last_of('/');
     const std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
     if (name != kFileName) throw lv::RuntimeError(lv::kFileNotFound, "no file " + host_path);
-    return std::make_unique<MemoryFile>(bytes_);
+    return std::make_unique<lv::MemoryFile>(bytes_);
   }
   std::vector<lv::DirectoryEntry> List(const std::string&) override {
     return {lv::DirectoryEntry{.name = kFileName, .is_directory = false, .is_executable = false}};
@@ -60,7 +40,7 @@ class OneFileSystem : public lv::FileSystem {
 };
 
 void ReadAllRecords(const std::string& input) {
-  lv::BlockFile file(std::make_unique<MemoryFile>(std::make_shared<std::string>(input)));
+  lv::BlockFile file(std::make_unique<lv::MemoryFile>(std::make_shared<std::string>(input)));
   std::optional<lv::db::HeaderReading> reading = lv::db::ReadDatabaseHeader(file);
   if (!reading) return;
   lv::db::CompleteLayout(reading->info, reading->fields);

@@ -554,4 +554,16 @@ std::string JoinHostPath(const std::string& dir, std::string_view name) {
   return result;
 }
 
+std::size_t MemoryFile::Read(std::uint64_t offset, void* data, std::size_t size) {
+  if (offset >= bytes_->size()) return 0;
+  const std::size_t n = std::min<std::size_t>(size, bytes_->size() - offset);
+  std::memcpy(data, bytes_->data() + offset, n);
+  return n;
+}
+
+void MemoryFile::Write(std::uint64_t offset, const void* data, std::size_t size) {
+  if (bytes_->size() < offset + size) bytes_->resize(offset + size, '\0');
+  std::memcpy(bytes_->data() + offset, data, size);
+}
+
 }  // namespace lv

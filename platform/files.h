@@ -27,6 +27,19 @@ class FileHandle {
   virtual void Truncate(std::uint64_t size) = 0;
 };
 
+// A file held in memory, its bytes shared with whoever made it (tests, the fuzz target).
+class MemoryFile : public FileHandle {
+ public:
+  explicit MemoryFile(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
+  std::size_t Read(std::uint64_t offset, void* data, std::size_t size) override;
+  void Write(std::uint64_t offset, const void* data, std::size_t size) override;
+  std::uint64_t Size() override { return bytes_->size(); }
+  void Truncate(std::uint64_t size) override { bytes_->resize(size, '\0'); }
+
+ private:
+  std::shared_ptr<std::string> bytes_;
+};
+
 enum class OpenMode {
   kRead,       // must exist
   kReplace,    // created or emptied
