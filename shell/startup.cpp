@@ -29,6 +29,11 @@ const char* const kBuiltInItems[kBuiltInItemCount] = {
 };
 const std::string kQuitItem = "Esc) QUIT:End the program";
 
+bool Displayable(const ui::ColourPair& pair) {
+  return pair.foreground >= 0 && pair.foreground <= 15 && pair.background >= 0 &&
+         pair.background <= 7;
+}
+
 int CentredColumn(std::size_t length) {
   return static_cast<int>(RoundHalfEven((80.0 - static_cast<double>(length)) / 2.0));
 }
@@ -99,6 +104,10 @@ void LvSimu::LoadSettings() {
     colours.ScreenPair.background = whole_number();
     colours.WindowPair.foreground = whole_number();
     colours.WindowPair.background = whole_number();
+    // Colours the screen cannot show would fail every screen, the error report's own included:
+    // they count as a settings file that cannot supply its colours.
+    if (!Displayable(colours.ScreenPair) || !Displayable(colours.WindowPair))
+      throw RuntimeError(kIllegalFunctionCall, "lvcfg.ini names colours that cannot be shown");
   } catch (const RuntimeError&) {
     colours.ScreenPair = ui::ColourPair{7, 0};
     colours.WindowPair = ui::ColourPair{0, 7};

@@ -95,6 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SettingsCase{"Path56", k56 + "\r\n2\r\n15,1,0,7\r\n",
                                  "Default file path is :" + k56, 0x1f, 0x70},
                     SettingsCase{"Path57", k57 + "\r\n2\r\n15,1,0,7\r\n", "", 0x07, 0x70},
+                    SettingsCase{"ColourThatCannotBeShown", "\r\n2\r\n20,1,0,7\r\n",
+                                 std::string(28, ' ') + "Default file path is :", 0x07, 0x70},
+                    SettingsCase{"BackgroundThatCannotBeShown", "\r\n2\r\n7,0,0,9\r\n",
+                                 std::string(28, ' ') + "Default file path is :", 0x07, 0x70},
                     SettingsCase{"FourthColourMissing", "\r\n2\r\n15,1,0\r\n",
                                  std::string(28, ' ') + "Default file path is :", 0x07, 0x70}),
     [](const testing::TestParamInfo<SettingsCase>& param_info) { return param_info.param.name; });
