@@ -28,6 +28,7 @@ const char* const kBuiltInItems[kBuiltInItemCount] = {
     "F) End Program, return to DOS",
 };
 const std::string kQuitItem = "Esc) QUIT:End the program";
+constexpr std::size_t kWidestMenuItem = 76;
 
 bool Displayable(const ui::ColourPair& pair) {
   return pair.foreground >= 0 && pair.foreground <= 15 && pair.background >= 0 &&
@@ -149,8 +150,11 @@ void LvSimu::BuildMenu() {
   for (std::size_t k = 1; k <= ModuleList.size(); ++k) {
     const ModuleEntry& entry = ModuleList[k - 1];
     std::string number = Digits(static_cast<long long>(k)) + ") ";
-    MenuItems.push_back(entry.ModuleId == kOwnModuleId ? number + ">>>" + entry.ModuleText + "<<<"
-                                                       : number + entry.ModuleText);
+    std::string item = entry.ModuleId == kOwnModuleId ? number + ">>>" + entry.ModuleText + "<<<"
+                                                      : number + entry.ModuleText;
+    // The framed list has room for 76 characters between its borders.
+    if (item.size() > kWidestMenuItem) item.resize(kWidestMenuItem);
+    MenuItems.push_back(std::move(item));
   }
   MenuItems.push_back(kQuitItem);
 }

@@ -126,6 +126,14 @@ TEST(MainMenu, OwnEntryBeepsAndHighlightsItemOne) {
   EXPECT_TRUE(run.EventsStartingWith("exec ").empty());
 }
 
+TEST(MainMenu, AnOverlongDescriptionIsCutToTheScreen) {
+  MenuFolder folder("LVSTAT,\"" + std::string(90, 'd') + "\"\r\n");
+  RunResult run = folder.Run("{snap menu}{Esc}");
+  const Snapshot& s = run.Snap("menu");
+  EXPECT_EQ(s.TextAt(14, 1, 80), "│ 1) " + std::string(73, 'd') + " │");
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST(MainMenu, TenModulesTheDigitOneChoosesEntryTen) {
   MenuFolder folder(Modules(10));
   // Entry 10 (MOD10) is not startable here: the swap-disk prompt follows its start.
