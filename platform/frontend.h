@@ -14,6 +14,9 @@
 
 namespace lv {
 
+// The PC timer's tick rate: about 18.2 ticks a second.
+inline constexpr double kTimerTicksPerSecond = 1193182.0 / 65536.0;
+
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;

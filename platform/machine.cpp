@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kMaxChannel = 255;
 constexpr std::size_t kMaxLineLength = 255;
-constexpr double kTicksPerSecond = 1193182.0 / 65536.0;  // the PC timer: about 18.2 Hz
 
 // Host names are UTF-8; the screen shows code page 437.
 std::string ToCp437(const std::string& utf8) {
@@ -304,7 +303,7 @@ std::string Machine::Today() {
 
 std::uint16_t Machine::TimerTicks() {
   // A hair above the product, so whole tick counts survive the round trip through seconds.
-  auto ticks = static_cast<long long>(front_.SecondsSinceMidnight() * kTicksPerSecond + 1e-6);
+  auto ticks = static_cast<long long>(front_.SecondsSinceMidnight() * kTimerTicksPerSecond + 1e-6);
   return static_cast<std::uint16_t>(ticks & 0xFFFF);
 }
 

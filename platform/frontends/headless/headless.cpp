@@ -13,7 +13,6 @@ namespace lv {
 namespace {
 
 constexpr double kBeepSeconds = 0.25;
-constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
 constexpr int kWavRate = 22050;
 
 const std::map<std::string, Key>& NamedKeys() {
@@ -248,7 +247,7 @@ std::tm HeadlessFrontEnd::LocalTime() {
 }
 
 double HeadlessFrontEnd::SecondsSinceMidnight() {
-  return options_.start_ticks / kTicksPerSecond + elapsed_;
+  return options_.start_ticks / kTimerTicksPerSecond + elapsed_;
 }
 
 void HeadlessFrontEnd::TakeSnapshot(const std::string& name) {
