@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -59,6 +60,20 @@ class ErrorHandlers {
   void Push(Handler handler) { handlers_.push_back(std::move(handler)); }
   void Pop() { handlers_.pop_back(); }
   bool Empty() const { return handlers_.empty(); }
+
+  // Runs one step with handling of its own: a run-time error does not reach the installed
+  // handler but comes back to the caller, its reference filled in. Returns the error, or
+  // nothing when the step completed.
+  template <typename Action>
+  std::optional<RuntimeError> Attempt(std::int32_t reference, Action&& action) {
+    try {
+      std::forward<Action>(action)();
+      return std::nullopt;
+    } catch (RuntimeError& error) {
+      if (error.reference == 0) error.reference = reference;
+      return error;
+    }
+  }
 
   // Runs one step of the program under the active handler. Returns true when the step completed,
   // false when it failed and was reported. With no handler installed the error passes on.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,6 +132,12 @@ class Machine {
   template <typename Action>
   bool Step(std::int32_t reference, Action&& action) {
     return handlers_.Step(reference, std::forward<Action>(action));
+  }
+
+  // A step with handling of its own (see ErrorHandlers::Attempt): the error, or nothing.
+  template <typename Action>
+  std::optional<RuntimeError> Attempt(std::int32_t reference, Action&& action) {
+    return handlers_.Attempt(reference, std::forward<Action>(action));
   }
 
   FrontEnd& front_end() { return front_; }
