@@ -98,9 +98,9 @@ std::string Machine::ReadLine(std::string_view prompt, bool keep_in_row) {
     if (key == keys::kEnter) break;
     if (IsExtended(key) || key.empty()) continue;
     auto code = static_cast<unsigned char>(key[0]);
-    if (code == 8) {
+    if (key == keys::kBackspace) {
       if (!line.empty()) erase_last();
-    } else if (code == 27) {
+    } else if (key == keys::kEsc) {
       while (!line.empty()) erase_last();
     } else if (code >= 32) {
       bool row_full = keep_in_row && screen_.CursorColumn() >= screen_.Info().columns;

@@ -15,16 +15,6 @@ namespace {
 constexpr double kBeepSeconds = 0.25;
 constexpr int kWavRate = 22050;
 
-const std::map<std::string, Key>& NamedKeys() {
-  static const std::map<std::string, Key> named = {
-      {"Enter", keys::kEnter}, {"Esc", keys::kEsc},   {"BS", keys::kBackspace},
-      {"Tab", keys::kTab},     {"F1", keys::kF1},     {"Up", keys::kUp},
-      {"Down", keys::kDown},   {"Left", keys::kLeft}, {"Right", keys::kRight},
-      {"Home", keys::kHome},   {"End", keys::kEnd},   {"PgUp", keys::kPgUp},
-      {"PgDn", keys::kPgDn},   {"Del", keys::kDel},   {"F12", keys::kF12}};
-  return named;
-}
-
 bool ValidSnapName(const std::string& name) {
   if (name.empty()) return false;
   for (char c : name)
@@ -77,8 +67,8 @@ std::vector<ScriptItem> ParseScript(std::string_view script) {
         throw std::invalid_argument("key script: '{' without '}' at byte " + std::to_string(pos));
       std::string name(script.substr(pos + 1, close - pos - 1));
       pos = close + 1;
-      if (auto it = NamedKeys().find(name); it != NamedKeys().end()) {
-        add_key(it->second);
+      if (std::optional<KeyId> named = KeyOfScriptName(name)) {
+        add_key(KeyOf(*named));
       } else if (name == "now") {
         now = true;
       } else if (name.rfind("snap ", 0) == 0 || name.rfind("snaptune ", 0) == 0) {

@@ -13,65 +13,59 @@ namespace {
 // Longest escape sequence kept; longer ones are read to their end and dropped.
 constexpr std::size_t kMaxSequence = 32;
 
-struct KeyRow {
-  std::string_view sequence;  // canonical form, without the leading Esc
-  unsigned char scan;         // the PC scan code of the extended key
-  std::string_view terminal;  // who sends it
-};
-
 // Every escape sequence the decoder knows, in canonical form (see CanonicalSequence), with the
-// PC scan code it stands for. Modifier variants ("\x1b[1;5A" for Ctrl+Up) fold onto these rows.
-constexpr KeyRow kKeyTable[] = {
+// key it stands for. Modifier variants ("\x1b[1;5A" for Ctrl+Up) fold onto these rows.
+constexpr KeySequence kKeyTable[] = {
     // Function keys.
-    {"OP", 59, "xterm, VT100 (SS3 form); also tmux, screen"},
-    {"OQ", 60, "xterm, VT100"},
-    {"OR", 61, "xterm, VT100"},
-    {"OS", 62, "xterm, VT100"},
-    {"[P", 59, "xterm with modifiers (\\x1b[1;2P)"},
-    {"[Q", 60, "xterm with modifiers"},
-    {"[R", 61, "xterm with modifiers"},
-    {"[S", 62, "xterm with modifiers"},
-    {"[11~", 59, "rxvt, VT220 mode of xterm, PuTTY"},
-    {"[12~", 60, "rxvt, VT220"},
-    {"[13~", 61, "rxvt, VT220"},
-    {"[14~", 62, "rxvt, VT220"},
-    {"[[A", 59, "Linux console"},
-    {"[[B", 60, "Linux console"},
-    {"[[C", 61, "Linux console"},
-    {"[[D", 62, "Linux console"},
-    {"[[E", 63, "Linux console"},
-    {"[15~", 63, "xterm, rxvt, tmux, screen"},
-    {"[17~", 64, "xterm, rxvt, Linux console"},
-    {"[18~", 65, "xterm, rxvt, Linux console"},
-    {"[19~", 66, "xterm, rxvt, Linux console"},
-    {"[20~", 67, "xterm, rxvt, Linux console"},
-    {"[21~", 68, "xterm, rxvt, Linux console"},
-    {"[23~", 133, "xterm, rxvt, Linux console"},
-    {"[24~", 134, "xterm, rxvt, Linux console"},
+    {"OP", KeyId::kF1, "xterm, VT100 (SS3 form); also tmux, screen"},
+    {"OQ", KeyId::kF2, "xterm, VT100"},
+    {"OR", KeyId::kF3, "xterm, VT100"},
+    {"OS", KeyId::kF4, "xterm, VT100"},
+    {"[P", KeyId::kF1, "xterm with modifiers (\\x1b[1;2P)"},
+    {"[Q", KeyId::kF2, "xterm with modifiers"},
+    {"[R", KeyId::kF3, "xterm with modifiers"},
+    {"[S", KeyId::kF4, "xterm with modifiers"},
+    {"[11~", KeyId::kF1, "rxvt, VT220 mode of xterm, PuTTY"},
+    {"[12~", KeyId::kF2, "rxvt, VT220"},
+    {"[13~", KeyId::kF3, "rxvt, VT220"},
+    {"[14~", KeyId::kF4, "rxvt, VT220"},
+    {"[[A", KeyId::kF1, "Linux console"},
+    {"[[B", KeyId::kF2, "Linux console"},
+    {"[[C", KeyId::kF3, "Linux console"},
+    {"[[D", KeyId::kF4, "Linux console"},
+    {"[[E", KeyId::kF5, "Linux console"},
+    {"[15~", KeyId::kF5, "xterm, rxvt, tmux, screen"},
+    {"[17~", KeyId::kF6, "xterm, rxvt, Linux console"},
+    {"[18~", KeyId::kF7, "xterm, rxvt, Linux console"},
+    {"[19~", KeyId::kF8, "xterm, rxvt, Linux console"},
+    {"[20~", KeyId::kF9, "xterm, rxvt, Linux console"},
+    {"[21~", KeyId::kF10, "xterm, rxvt, Linux console"},
+    {"[23~", KeyId::kF11, "xterm, rxvt, Linux console"},
+    {"[24~", KeyId::kF12, "xterm, rxvt, Linux console"},
     // Cursor keys: normal mode and application cursor mode (DECCKM).
-    {"[A", 72, "ANSI, xterm normal cursor mode, Linux console"},
-    {"[B", 80, "ANSI, xterm normal cursor mode, Linux console"},
-    {"[C", 77, "ANSI, xterm normal cursor mode, Linux console"},
-    {"[D", 75, "ANSI, xterm normal cursor mode, Linux console"},
-    {"OA", 72, "application cursor mode (xterm, tmux, screen)"},
-    {"OB", 80, "application cursor mode"},
-    {"OC", 77, "application cursor mode"},
-    {"OD", 75, "application cursor mode"},
+    {"[A", KeyId::kUp, "ANSI, xterm normal cursor mode, Linux console"},
+    {"[B", KeyId::kDown, "ANSI, xterm normal cursor mode, Linux console"},
+    {"[C", KeyId::kRight, "ANSI, xterm normal cursor mode, Linux console"},
+    {"[D", KeyId::kLeft, "ANSI, xterm normal cursor mode, Linux console"},
+    {"OA", KeyId::kUp, "application cursor mode (xterm, tmux, screen)"},
+    {"OB", KeyId::kDown, "application cursor mode"},
+    {"OC", KeyId::kRight, "application cursor mode"},
+    {"OD", KeyId::kLeft, "application cursor mode"},
     // Home, End and the editing keys.
-    {"[H", 71, "xterm, VTE, kitty"},
-    {"[F", 79, "xterm, VTE, kitty"},
-    {"OH", 71, "xterm application mode"},
-    {"OF", 79, "xterm application mode"},
-    {"[1~", 71, "Linux console, tmux, screen, VT220"},
-    {"[4~", 79, "Linux console, tmux, screen, VT220"},
-    {"[7~", 71, "rxvt"},
-    {"[8~", 79, "rxvt"},
-    {"[2~", 82, "VT220 Insert: all"},
-    {"[3~", 83, "VT220 Delete: all"},
-    {"[5~", 73, "VT220 PgUp: all"},
-    {"[6~", 81, "VT220 PgDn: all"},
-    {"[Z", 15, "xterm Shift+Tab"},
-    {"OM", 13, "keypad Enter in application keypad mode"},
+    {"[H", KeyId::kHome, "xterm, VTE, kitty"},
+    {"[F", KeyId::kEnd, "xterm, VTE, kitty"},
+    {"OH", KeyId::kHome, "xterm application mode"},
+    {"OF", KeyId::kEnd, "xterm application mode"},
+    {"[1~", KeyId::kHome, "Linux console, tmux, screen, VT220"},
+    {"[4~", KeyId::kEnd, "Linux console, tmux, screen, VT220"},
+    {"[7~", KeyId::kHome, "rxvt"},
+    {"[8~", KeyId::kEnd, "rxvt"},
+    {"[2~", KeyId::kInsert, "VT220 Insert: all"},
+    {"[3~", KeyId::kDel, "VT220 Delete: all"},
+    {"[5~", KeyId::kPgUp, "VT220 PgUp: all"},
+    {"[6~", KeyId::kPgDn, "VT220 PgDn: all"},
+    {"[Z", KeyId::kShiftTab, "xterm Shift+Tab"},
+    {"OM", KeyId::kEnter, "keypad Enter in application keypad mode"},
 };
 
 bool IsDigitsAndSemicolons(std::string_view text) {
@@ -96,6 +90,8 @@ std::vector<std::string_view> SplitParams(std::string_view body) {
 }
 
 }  // namespace
+
+std::span<const KeySequence> KeySequences() { return kKeyTable; }
 
 int ParseEscDelay(const char* value) {
   if (value == nullptr || *value == '\0') return kDefaultEscDelayMs;
@@ -137,13 +133,9 @@ void KeyDecoder::Reset() {
 void KeyDecoder::Finish() {
   std::string canonical = seq_.size() <= kMaxSequence ? CanonicalSequence(seq_) : std::string();
   Reset();
-  for (const KeyRow& row : kKeyTable) {
+  for (const KeySequence& row : kKeyTable) {
     if (row.sequence == canonical) {
-      if (row.scan == 13) {
-        Emit("\r");
-      } else {
-        Emit(ExtendedKey(row.scan));
-      }
+      Emit(KeyOf(row.key));
       return;
     }
   }

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/keys.h"
 
@@ -61,6 +63,17 @@ class KeyDecoder {
   int utf8_left_ = 0;        // kUtf8: continuation bytes still to come
   std::deque<Key> keys_;
 };
+
+// One escape sequence that a terminal sends for a key, in canonical form (see
+// CanonicalSequence) and without its leading Esc, and the terminals that send it.
+struct KeySequence {
+  std::string_view sequence;
+  KeyId key;
+  std::string_view terminal;
+};
+
+// Every sequence the decoder knows.
+std::span<const KeySequence> KeySequences();
 
 // The canonical form of a finished escape sequence (without its Esc) used by the key table:
 // modifier parameters are folded away ("[1;5A" -> "[A", "[5;3~" -> "[5~", "O5P" -> "OP").

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/frontends/headless/headless.h"
 #include "platform/keys.h"
 
 namespace lv::terminal {
@@ -204,3 +206,46 @@ TEST(EscDelay, ParsedAsCursesDoes) {
 
 }  // namespace
 }  // namespace lv::terminal
+
+namespace lv {
+namespace {
+
+// Every named key has one name, one code and one script name, and comes back whole through the
+// script reader and the terminal decoder.
+TEST(KeyTable, EveryKeyRoundTrips) {
+  std::set<std::string> names, scripts;
+  std::set<Key> codes;
+  for (const KeyInfo& info : KeyTable()) {
+    const Key key = KeyOf(info.id);
+    SCOPED_TRACE(std::string(info.name));
+    EXPECT_TRUE(names.insert(std::string(info.name)).second) << "one name";
+    EXPECT_TRUE(scripts.insert(std::string(info.script)).second) << "one script name";
+    EXPECT_TRUE(codes.insert(key).second) << "one code";
+    EXPECT_EQ(IdOf(key), info.id);
+    EXPECT_EQ(KeyName(key), "{" + std::string(info.name) + "}");
+
+    const std::vector<ScriptItem> items = ParseScript("{" + std::string(info.script) + "}");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(KeyName(items[0].key), KeyName(key)) << "script reader";
+
+    // What a terminal sends for it: the character itself, or an escape sequence.
+    std::vector<std::string> sent;
+    if (!IsExtended(key)) sent.push_back(key);
+    for (const terminal::KeySequence& row : terminal::KeySequences()) {
+      if (row.key == info.id) sent.push_back("\x1b" + std::string(row.sequence));
+    }
+    ASSERT_FALSE(sent.empty()) << "a terminal can send it";
+    for (const std::string& bytes : sent) {
+      terminal::KeyDecoder decoder;
+      for (unsigned char c : bytes) decoder.Add(c);
+      decoder.Timeout(terminal::kDefaultEscDelayMs);
+      std::optional<Key> decoded = decoder.Next();
+      ASSERT_TRUE(decoded.has_value()) << bytes.substr(1);
+      EXPECT_EQ(KeyName(*decoded), KeyName(key)) << "terminal decoder, " << bytes.substr(1);
+      EXPECT_FALSE(decoder.Next().has_value());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lv
