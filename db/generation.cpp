@@ -151,8 +151,7 @@ void Databases::GenerateDataSets() {
     // A longer file of the same name is replaced in full: nothing of it may follow the new
     // records.
     file.Truncate(0);
-    const DatabaseInfo layout =
-        WriteDatabaseHeader(file, fields, 0, machine_.front_end().LocalTime());
+    const DatabaseInfo layout = WriteDatabaseHeader(file, fields, 0, machine_.LocalTime());
     toolkit_.ShowMessage("", "Generating Database... " + name);
 
     std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');

@@ -61,10 +61,10 @@ void ReadAllRecords(const std::string& input) {
 void ListThroughTheActivity(const std::string& input) {
   std::string keys = std::string(kFileName) + "{Enter}";
   for (int page = 0; page < 8; ++page) keys += "{Enter}";
-  lv::HeadlessFrontEnd front(lv::ParseScript(keys));
+  lv::HeadlessDevice front(lv::ParseScript(keys));
   auto bytes = std::make_shared<std::string>(input);
-  lv::Machine machine(front,
-                      {.current_dir = ".", .file_system = std::make_shared<OneFileSystem>(bytes)});
+  lv::FilesOnlyHost host(std::make_shared<OneFileSystem>(bytes));
+  lv::Machine machine(front, host, {.current_dir = "."});
   lv::ui::Settings settings;
   lv::ui::Toolkit toolkit(machine, settings);
   // As the shell's error report would: the failing group of steps is abandoned.

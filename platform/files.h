@@ -52,6 +52,18 @@ struct DirectoryEntry {
   bool is_executable = false;  // a regular file that may be run
 };
 
+// What is at a host path.
+struct FileStatus {
+  enum class Kind {
+    kMissing,
+    kFile,  // a regular file
+    kFolder,
+    kOther,  // a device, a FIFO, a socket: nothing a program should read as a file
+  };
+  Kind kind = Kind::kMissing;
+  std::uint64_t size = 0;  // kFile: its bytes
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -59,14 +71,18 @@ class FileSystem {
   virtual std::unique_ptr<FileHandle> Open(const std::string& host_path, OpenMode mode) = 0;
   // The entries of a folder, without "." and ".."; error 76 when it cannot be read.
   virtual std::vector<DirectoryEntry> List(const std::string& host_dir) = 0;
+  // What is there, without opening it (opening a FIFO would wait for a writer). The default
+  // opens the file for reading, for file systems where that costs nothing.
+  virtual FileStatus Status(const std::string& host_path);
+  // Gives the file `from` the name `to` in one step, replacing what was there. The default
+  // cannot (error 75).
+  virtual void Rename(const std::string& from, const std::string& to);
+  // Removes a file. The default cannot (error 75).
+  virtual void Remove(const std::string& host_path);
 };
 
-// The host's own files.
-class PosixFileSystem : public FileSystem {
- public:
-  std::unique_ptr<FileHandle> Open(const std::string& host_path, OpenMode mode) override;
-  std::vector<DirectoryEntry> List(const std::string& host_dir) override;
-};
+// Creates or replaces a file with these bytes.
+void WriteWholeFile(FileSystem& fs, const std::string& host_path, std::string_view bytes);
 
 // --- DOS names -----------------------------------------------------------------------------
 

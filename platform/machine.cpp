@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "platform/cp437.h"
-#include "platform/programs.h"
 
 namespace lv {
 
@@ -37,12 +36,11 @@ std::string ToCp437(const std::string& utf8) {
 
 }  // namespace
 
-Machine::Machine(FrontEnd& front_end, MachineOptions options)
-    : front_(front_end),
+Machine::Machine(Device& device, Host& host, MachineOptions options)
+    : device_(device),
+      host_(host),
       options_(std::move(options)),
-      fs_(options_.file_system ? options_.file_system : std::make_shared<PosixFileSystem>()) {
-  front_.Attach(screen_);
-}
+      console_(device_, screen_, host_.Files(), options_.current_dir) {}
 
 Machine::~Machine() {
   // Pending writes reach their files; errors no longer have anyone to report to.
@@ -64,11 +62,11 @@ void Machine::PutText(int row, int column, std::string_view text, std::uint8_t a
 
 // --- keyboard --------------------------------------------------------------------------------
 
-Key Machine::PollKey() { return front_.PollKey(); }
+Key Machine::PollKey() { return console_.PollKey(); }
 
 Key Machine::WaitKey() {
-  front_.Present();
-  return front_.WaitKey();
+  console_.Present();
+  return console_.WaitKey();
 }
 
 void Machine::FlushKeys() {
@@ -156,21 +154,17 @@ int Machine::PointColour(int x, int y) const {
 
 // --- sound -----------------------------------------------------------------------------------
 
-void Machine::Beep() {
-  front_.Present();
-  front_.Beep();
-}
+void Machine::Beep() { console_.Beep(); }
 
 void Machine::PlayTune(std::string_view music) {
   std::vector<Note> notes = ParseMusic(music, music_);
-  front_.Present();
-  front_.PlayTune(music, notes, music_.foreground);
+  console_.PlayTune(music, notes, music_.foreground);
 }
 
 // --- files -----------------------------------------------------------------------------------
 
 std::string Machine::HostPathOf(std::string_view name) {
-  return HostPath(*fs_, options_.current_dir, name);
+  return HostPath(host_.Files(), options_.current_dir, name);
 }
 
 Machine::Channel& Machine::Open(int channel) {
@@ -180,17 +174,17 @@ Machine::Channel& Machine::Open(int channel) {
 }
 
 void Machine::OpenTextRead(int channel, std::string_view name) {
-  auto handle = fs_->Open(HostPathOf(name), OpenMode::kRead);
+  auto handle = host_.Files().Open(HostPathOf(name), OpenMode::kRead);
   Open(channel).reader = std::make_unique<TextReader>(std::move(handle));
 }
 
 void Machine::OpenTextWrite(int channel, std::string_view name) {
-  auto handle = fs_->Open(HostPathOf(name), OpenMode::kReplace);
+  auto handle = host_.Files().Open(HostPathOf(name), OpenMode::kReplace);
   Open(channel).writer = std::make_unique<TextWriter>(std::move(handle));
 }
 
 void Machine::OpenBlockFile(int channel, std::string_view name) {
-  auto handle = fs_->Open(HostPathOf(name), OpenMode::kReadWrite);
+  auto handle = host_.Files().Open(HostPathOf(name), OpenMode::kReadWrite);
   Open(channel).blocks = std::make_unique<BlockFile>(std::move(handle));
 }
 
@@ -250,7 +244,7 @@ void Machine::CloseAll() {
 }
 
 void Machine::ListFiles(std::string_view pattern) {
-  std::vector<std::string> names = MatchingFiles(*fs_, options_.current_dir, pattern);
+  std::vector<std::string> names = MatchingFiles(host_.Files(), options_.current_dir, pattern);
   if (names.empty()) throw RuntimeError(kFileNotFound, "no file matches " + std::string(pattern));
   constexpr int kColumnWidth = 18;
   for (const std::string& host_name : names) {
@@ -268,18 +262,21 @@ void Machine::ListFiles(std::string_view pattern) {
 // --- programs --------------------------------------------------------------------------------
 
 void Machine::StartProgram(const std::string& name) {
-  std::optional<std::string> path = FindProgram(*fs_, options_.current_dir, name);
-  if (!path) throw RuntimeError(kFileNotFound, "program " + name + " not found");
+  std::optional<std::string> program = host_.FindProgram(options_.current_dir, name);
+  if (!program) throw RuntimeError(kFileNotFound, "program " + name + " not found");
   try {
     CloseAll();
   } catch (const RuntimeError&) {
     // The files were closed; the program starts all the same.
   }
-  front_.StartProgram(*path, name);
+  console_.WithDeviceHandedOver(HandOver::kProgram, [&] { host_.StartProgram(*program, name); });
   throw RuntimeError(kFileNotFound, "program " + name + " could not be started");
 }
 
-int Machine::RunCommand(const std::string& line) { return front_.RunCommand(line); }
+int Machine::RunCommand(const std::string& line) {
+  return console_.WithDeviceHandedOver(
+      HandOver::kCommand, [&] { return host_.RunCommand(line, device_.CommandStreams()); });
+}
 
 void Machine::EndProgram(int status) {
   try {
@@ -287,14 +284,13 @@ void Machine::EndProgram(int status) {
   } catch (const RuntimeError&) {
     // Ending anyway: nothing is left to report to.
   }
-  front_.Exit(status);
   throw ProgramExit{status};
 }
 
 // --- numbers and time ------------------------------------------------------------------------
 
 std::string Machine::Today() {
-  std::tm date = front_.LocalTime();
+  std::tm date = device_.LocalTime();
   char text[48];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.tm_mon + 1, date.tm_mday,
                 date.tm_year + 1900);
@@ -303,7 +299,7 @@ std::string Machine::Today() {
 
 std::uint16_t Machine::TimerTicks() {
   // A hair above the product, so whole tick counts survive the round trip through seconds.
-  auto ticks = static_cast<long long>(front_.SecondsSinceMidnight() * kTimerTicksPerSecond + 1e-6);
+  auto ticks = static_cast<long long>(device_.SecondsSinceMidnight() * kTimerTicksPerSecond + 1e-6);
   return static_cast<std::uint16_t>(ticks & 0xFFFF);
 }
 

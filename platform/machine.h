@@ -1,9 +1,11 @@
 // The machine as the programs see it: the service layer. It owns the screen model, the open
-// files, the music state, the random generator and the error handlers, and reaches the user
-// through a front end. No code above this layer knows which front end runs.
+// files, the music state, the random generator and the error handlers; it reaches the user
+// through the console over a device, and the host's files and programs through the host. No
+// code above this layer knows which device or host it runs on.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,10 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console.h"
+#include "platform/device.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/frontend.h"
 #include "platform/graphics.h"
+#include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/music.h"
 #include "platform/numbers.h"
@@ -23,15 +27,14 @@
 namespace lv {
 
 struct MachineOptions {
-  // The current directory: relative file names, file listings and program look-ups start here.
+  // The current directory: relative file names, file listings, program look-ups and screen
+  // pictures start here.
   std::string current_dir = ".";
-  // The file system; the host's own when null.
-  std::shared_ptr<FileSystem> file_system;
 };
 
 class Machine {
  public:
-  explicit Machine(FrontEnd& front_end, MachineOptions options = {});
+  Machine(Device& device, Host& host, MachineOptions options = {});
   ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -107,7 +110,7 @@ class Machine {
   void ListFiles(std::string_view pattern);
   // The host path of a DOS name (see HostPath).
   std::string HostPathOf(std::string_view name);
-  FileSystem& file_system() { return *fs_; }
+  FileSystem& file_system() { return host_.Files(); }
   const std::string& current_dir() const { return options_.current_dir; }
 
   // --- programs -------------------------------------------------------------------------------
@@ -124,6 +127,8 @@ class Machine {
   Random& random() { return random_; }
   // "MM-DD-YYYY".
   std::string Today();
+  // The local date and time.
+  std::tm LocalTime() { return device_.LocalTime(); }
   // The low 16 bits of the timer's tick count (18.2 ticks a second since midnight).
   std::uint16_t TimerTicks();
 
@@ -140,7 +145,8 @@ class Machine {
     return handlers_.Attempt(reference, std::forward<Action>(action));
   }
 
-  FrontEnd& front_end() { return front_; }
+  Console& console() { return console_; }
+  Host& host() { return host_; }
 
  private:
   struct Channel;
@@ -148,10 +154,11 @@ class Machine {
   Channel& Existing(int channel);
   std::uint8_t PenColour(int colour) const;
 
-  FrontEnd& front_;
+  Device& device_;
+  Host& host_;
   MachineOptions options_;
-  std::shared_ptr<FileSystem> fs_;
   Screen screen_;
+  Console console_;
   MusicState music_;
   Random random_;
   ErrorHandlers handlers_;

@@ -1,17 +1,6 @@
-// Finding the program file for a program name, the command tail of a started program, running
-// commands through the shell, and running a program to its exit status.
 #include "platform/programs.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
-#include <string_view>
-#include <vector>
 
 #include "platform/errors.h"
 
@@ -48,7 +37,8 @@ std::optional<std::string> FindIn(FileSystem& fs, const std::string& dir, const 
 }  // namespace
 
 std::optional<std::string> FindProgram(FileSystem& fs, const std::string& current_dir,
-                                       const std::string& name) {
+                                       const std::string& name,
+                                       const std::vector<std::string>& search_path) {
   if (name.empty()) return std::nullopt;
 
   const std::size_t slash = name.find_last_of('/');
@@ -65,21 +55,22 @@ std::optional<std::string> FindProgram(FileSystem& fs, const std::string& curren
 
   if (auto found = FindIn(fs, current_dir, name, true)) return found;
 
-  const char* path_variable = std::getenv("PATH");
-  if (path_variable == nullptr) return std::nullopt;
-  const std::string_view search = path_variable;
-  std::size_t pos = 0;
-  while (pos <= search.size()) {
-    std::size_t end = search.find(':', pos);
-    if (end == std::string_view::npos) end = search.size();
-    const std::string dir(search.substr(pos, end - pos));
-    // An empty element would mean the host's working folder, which is not the program's.
-    if (!dir.empty()) {
-      if (auto found = FindIn(fs, dir, name, false)) return found;
-    }
-    pos = end + 1;
+  for (const std::string& dir : search_path) {
+    if (auto found = FindIn(fs, dir, name, false)) return found;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> SplitSearchPath(std::string_view path_variable) {
+  std::vector<std::string> dirs;
+  std::size_t pos = 0;
+  while (pos <= path_variable.size()) {
+    std::size_t end = path_variable.find(':', pos);
+    if (end == std::string_view::npos) end = path_variable.size();
+    if (end > pos) dirs.emplace_back(path_variable.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return dirs;
 }
 
 std::string CommandTail(int argc, const char* const* argv) {
@@ -89,45 +80,6 @@ std::string CommandTail(int argc, const char* const* argv) {
     tail += argv[i];
   }
   return tail;
-}
-
-int RunShellCommand(const std::string& line, int in_fd, int out_fd) {
-  if (::access("/bin/sh", X_OK) != 0)
-    throw RuntimeError(kIllegalFunctionCall, "cannot run the shell /bin/sh");
-  struct sigaction ignore {
-  }, old_int{}, old_quit{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &old_int);
-  ::sigaction(SIGQUIT, &ignore, &old_quit);
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(SIGINT, &fallback, nullptr);
-    ::sigaction(SIGQUIT, &fallback, nullptr);
-    if (in_fd >= 0 && in_fd != 0) ::dup2(in_fd, 0);
-    if (out_fd >= 0 && out_fd != 1) ::dup2(out_fd, 1);
-    ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  if (child > 0) {
-    while (::waitpid(child, &status, 0) < 0) {
-      if (errno != EINTR) {
-        status = 0;
-        break;
-      }
-    }
-  }
-  ::sigaction(SIGINT, &old_int, nullptr);
-  ::sigaction(SIGQUIT, &old_quit, nullptr);
-  if (child < 0) throw RuntimeError(kIllegalFunctionCall, "cannot start the shell");
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return status;
 }
 
 int RunToExit(const std::function<void()>& program, std::string& error) {

@@ -1,12 +1,14 @@
 // LVSIMU in a terminal.
 #include "platform/frontends/terminal/terminal.h"
+#include "platform/hosts/posix/posix_host.h"
 #include "platform/machine.h"
 #include "shell/lvsimu.h"
 
 int main() {
-  lv::TerminalFrontEnd front;
-  lv::Machine machine(front);
-  return lv::RunInTerminal(front, "lvsimu", [&] {
+  lv::PosixHost host;
+  lv::TerminalDevice terminal;
+  lv::Machine machine(terminal, host);
+  return lv::RunInTerminal(terminal, "lvsimu", [&] {
     lv::shell::LvSimu app(machine);
     app.StartUp();
   });

@@ -1,12 +1,14 @@
 // LVSIMU in a desktop window.
 #include "platform/frontends/window/window.h"
+#include "platform/hosts/posix/posix_host.h"
 #include "platform/machine.h"
 #include "shell/lvsimu.h"
 
 int main() {
-  lv::WindowFrontEnd front(lv::WindowOptions{.scale = 0});  // as large as the desktop allows
-  lv::Machine machine(front);
-  return lv::RunInWindow(front, "lvsimu", [&] {
+  lv::PosixHost host;
+  lv::WindowDevice window(lv::WindowOptions{.scale = 0});  // as large as the desktop allows
+  lv::Machine machine(window, host);
+  return lv::RunInWindow(window, "lvsimu", [&] {
     lv::shell::LvSimu app(machine);
     app.StartUp();
   });

@@ -10,6 +10,7 @@
 
 #include "demo/lvdemo.h"
 #include "platform/frontends/headless/headless.h"
+#include "platform/hosts/posix/posix_host.h"
 #include "platform/machine.h"
 #include "shell/lvsimu.h"
 
@@ -80,11 +81,13 @@ int main(int argc, char** argv) {
   }
 
   try {
-    lv::HeadlessFrontEnd front(std::move(items), {.out_dir = out_dir,
-                                                  .start_ticks = static_cast<std::uint16_t>(ticks),
-                                                  .wav_path = wav_file,
-                                                  .date = std::nullopt});
-    lv::Machine machine(front);
+    lv::HeadlessDevice front(std::move(items), {.out_dir = out_dir,
+                                                .start_ticks = static_cast<std::uint16_t>(ticks),
+                                                .wav_path = wav_file,
+                                                .date = std::nullopt});
+    lv::PosixHost posix;
+    lv::ScriptedHost host(front, posix);
+    lv::Machine machine(front, host);
     if (program == "lvsimu") {
       return lv::RunHeadless(front, [&] {
         lv::shell::LvSimu app(machine);

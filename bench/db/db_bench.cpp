@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "db/dbf_format.h"
-#include "platform/frontend.h"
+#include "platform/device.h"
+#include "platform/hosts/posix/posix_host.h"
 #include "platform/machine.h"
 #include "platform/numbers.h"
 #include "sim/variates.h"
@@ -39,11 +40,10 @@ using lv::db::FieldTable;
 constexpr int kFields = 10;
 constexpr int kRepeats = 5;
 
-class NullFrontEnd : public lv::FrontEnd {
+// A device that shows nothing and never has a key: the benchmark reads none.
+class NullDevice : public lv::Device {
  public:
-  lv::Key WaitKey() override { return {}; }
-  void StartProgram(const std::string&, const std::string&) override { std::abort(); }
-  int RunCommand(const std::string&) override { return 0; }
+  void Wait(std::optional<double>, std::vector<lv::InputEvent>&) override {}
 };
 
 // The best of several runs, in seconds.
@@ -192,8 +192,9 @@ double ReadShapelib(const std::string& path) {
 int main() {
   const fs::path dir = fs::temp_directory_path() / ("lv_db_bench_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  NullFrontEnd front;
-  lv::Machine machine(front, {.current_dir = dir.string(), .file_system = nullptr});
+  NullDevice device;
+  lv::PosixHost host;
+  lv::Machine machine(device, host, {.current_dir = dir.string()});
 
   for (int records : {5000, 32767}) {
     const std::string ours = "OURS" + std::to_string(records) + ".dbf";

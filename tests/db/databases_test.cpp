@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/posix/posix_files.h"
 #include "tests/db/memory_file.h"
 #include "tests/support/driver.h"
 
@@ -315,9 +316,10 @@ class FullDisk : public FileSystem {
 
 TEST(Generation, DiskFullWhileWritingIsReportedOnce) {
   TempDir dir;
-  HeadlessFrontEnd front(ParseScript("3{Enter}eee5000{Enter}full{Enter}{Enter}"));
-  Machine machine(front,
-                  {.current_dir = dir.path(), .file_system = std::make_shared<FullDisk>(100000)});
+  HeadlessDevice front(ParseScript("3{Enter}eee5000{Enter}full{Enter}{Enter}"));
+  PosixHost posix(std::make_shared<FullDisk>(100000));
+  ScriptedHost host(front, posix);
+  Machine machine(front, host, {.current_dir = dir.path()});
   ui::Settings settings;
   ui::Toolkit toolkit(machine, settings);
   Databases db(machine, toolkit, settings);

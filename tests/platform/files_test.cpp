@@ -9,7 +9,8 @@
 #include <tuple>
 
 #include "platform/errors.h"
-#include "tests/support/driver.h"
+#include "platform/hosts/posix/posix_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace lv {
 namespace {

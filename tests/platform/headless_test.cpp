@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/hosts/posix/posix_files.h"
 #include "platform/machine.h"
-#include "tests/support/driver.h"
+#include "tests/support/temp_dir.h"
 
 namespace lv {
 namespace {
@@ -43,9 +44,10 @@ TEST(KeyScript, RejectsWhatItCannotType) {
     EXPECT_THROW(ParseScript(bad), std::invalid_argument) << bad;
 }
 
-TEST(HeadlessFrontEnd, TypedAheadKeysAnswerPolls) {
-  HeadlessFrontEnd front(ParseScript("a{now}b{now}{Esc}c"));
-  Machine machine(front);
+TEST(HeadlessDevice, TypedAheadKeysAnswerPolls) {
+  HeadlessDevice front(ParseScript("a{now}b{now}{Esc}c"));
+  FilesOnlyHost host(std::make_shared<PosixFileSystem>());
+  Machine machine(front, host);
   EXPECT_EQ(machine.PollKey(), "") << "a is typed only when the program waits";
   EXPECT_EQ(machine.WaitKey(), "a");
   EXPECT_EQ(machine.PollKey(), "b");
@@ -57,9 +59,10 @@ TEST(HeadlessFrontEnd, TypedAheadKeysAnswerPolls) {
   EXPECT_EQ(front.Events().back(), "snap end");
 }
 
-TEST(HeadlessFrontEnd, SnapshotsTakeEffectAfterTheKeyBeforeThem) {
-  HeadlessFrontEnd front(ParseScript("{snap first}x{snap second}{snaptune tuned}y"));
-  Machine machine(front);
+TEST(HeadlessDevice, SnapshotsTakeEffectAfterTheKeyBeforeThem) {
+  HeadlessDevice front(ParseScript("{snap first}x{snap second}{snaptune tuned}y"));
+  FilesOnlyHost host(std::make_shared<PosixFileSystem>());
+  Machine machine(front, host);
   machine.Write("A");
   EXPECT_EQ(machine.WaitKey(), "x");
   machine.Write("B");
@@ -74,16 +77,23 @@ TEST(HeadlessFrontEnd, SnapshotsTakeEffectAfterTheKeyBeforeThem) {
   EXPECT_DOUBLE_EQ(front.Elapsed(), 0.0625);
 }
 
-TEST(HeadlessFrontEnd, F12TakesAPictureAndTheProgramNeverSeesIt) {
-  HeadlessFrontEnd front(ParseScript("{F12}z"));
-  Machine machine(front);
+TEST(HeadlessDevice, F12TakesAPictureAndTheProgramNeverSeesIt) {
+  test::TempDir dir;
+  HeadlessDevice front(ParseScript("{F12}z{F12}y"));
+  FilesOnlyHost host(std::make_shared<PosixFileSystem>());
+  Machine machine(front, host, {.current_dir = dir.path()});
   EXPECT_EQ(machine.WaitKey(), "z");
+  EXPECT_EQ(machine.WaitKey(), "y");
   EXPECT_EQ(front.Snapshots().count("picture-1"), 1u);
+  EXPECT_EQ(front.Snapshots().count("picture-2"), 1u) << "pictures are numbered through the run";
+  EXPECT_TRUE(dir.Exists("screen-1.json")) << "in the machine's current folder";
+  EXPECT_TRUE(dir.Exists("screen-2.json"));
 }
 
-TEST(HeadlessFrontEnd, TimerTicksFollowTheVirtualClock) {
-  HeadlessFrontEnd front({}, {.out_dir = {}, .start_ticks = 1000, .wav_path = {}, .date = {}});
-  Machine machine(front);
+TEST(HeadlessDevice, TimerTicksFollowTheVirtualClock) {
+  HeadlessDevice front({}, {.out_dir = {}, .start_ticks = 1000, .wav_path = {}, .date = {}});
+  FilesOnlyHost host(std::make_shared<PosixFileSystem>());
+  Machine machine(front, host);
   EXPECT_EQ(machine.TimerTicks(), 1000);
   machine.PlayTune("MFp1p1p1p1p1");  // 10 s
   EXPECT_EQ(machine.TimerTicks(), 1182);

@@ -13,36 +13,6 @@
 
 namespace lv::test {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lvtest-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void TempDir::Write(const std::string& name, const std::string& bytes) const {
-  std::filesystem::path path = PathOf(name);
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string TempDir::Read(const std::string& name) const { return ReadFile(PathOf(name)); }
-
-bool TempDir::Exists(const std::string& name) const {
-  return std::filesystem::exists(PathOf(name));
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::tm TestDate() {
   std::tm date{};
   date.tm_year = 2026 - 1900;
@@ -81,11 +51,13 @@ namespace {
 
 RunResult Run(const std::string& dir, const std::string& keys, const RunOptions& options,
               const std::function<void(Machine&)>& program) {
-  HeadlessFrontEnd front(ParseScript(keys), {.out_dir = options.out_dir,
-                                             .start_ticks = options.ticks,
-                                             .wav_path = {},
-                                             .date = options.date});
-  Machine machine(front, {.current_dir = dir, .file_system = nullptr});
+  HeadlessDevice front(ParseScript(keys), {.out_dir = options.out_dir,
+                                           .start_ticks = options.ticks,
+                                           .wav_path = {},
+                                           .date = options.date});
+  PosixHost posix;
+  ScriptedHost host(front, posix);
+  Machine machine(front, host, {.current_dir = dir});
   RunResult result;
   result.status = RunHeadless(front, [&] { program(machine); });
   result.events = front.Events();
@@ -113,7 +85,8 @@ Rig::Rig(const std::string& keys, const std::string& current_dir, const RunOptio
                                 .start_ticks = options.ticks,
                                 .wav_path = {},
                                 .date = options.date}),
-      machine(front, {.current_dir = current_dir, .file_system = nullptr}),
+      host(front, posix),
+      machine(front, host, {.current_dir = current_dir}),
       toolkit(machine, settings) {}
 
 bool Rig::Run(const std::function<void()>& action) {

@@ -10,29 +10,13 @@
 #include <vector>
 
 #include "platform/frontends/headless/headless.h"
+#include "platform/hosts/posix/posix_host.h"
 #include "platform/machine.h"
+#include "tests/support/temp_dir.h"
 #include "ui/settings.h"
 #include "ui/toolkit.h"
 
 namespace lv::test {
-
-// A fresh temporary folder, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string PathOf(const std::string& name) const { return path_ + "/" + name; }
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
-  bool Exists(const std::string& name) const;
-
- private:
-  std::string path_;
-};
 
 // The fixed date of test runs: 24 December 2026.
 std::tm TestDate();
@@ -78,13 +62,12 @@ class Rig {
   // The screen now.
   Snapshot Snap() const;
 
-  HeadlessFrontEnd front;
+  HeadlessDevice front;
+  PosixHost posix;
+  ScriptedHost host;
   Machine machine;
   ui::Settings settings;
   ui::Toolkit toolkit;
 };
-
-// Reads a file whole (binary); "" when it cannot be read.
-std::string ReadFile(const std::string& path);
 
 }  // namespace lv::test

@@ -6,13 +6,13 @@
 #include <iostream>
 #include <map>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 
 namespace lv {
 namespace {
 
-constexpr double kBeepSeconds = 0.25;
 constexpr int kWavRate = 22050;
 
 bool ValidSnapName(const std::string& name) {
@@ -93,7 +93,7 @@ std::vector<ScriptItem> ParseScript(std::string_view script) {
 
 // --- the front end -------------------------------------------------------------------------
 
-HeadlessFrontEnd::HeadlessFrontEnd(std::vector<ScriptItem> script, HeadlessOptions options)
+HeadlessDevice::HeadlessDevice(std::vector<ScriptItem> script, HeadlessOptions options)
     : script_(std::move(script)), options_(std::move(options)) {
   if (!options_.out_dir.empty()) {
     std::filesystem::create_directories(options_.out_dir);
@@ -103,7 +103,7 @@ HeadlessFrontEnd::HeadlessFrontEnd(std::vector<ScriptItem> script, HeadlessOptio
   AfterKeyRead();  // commands at the start of the script take effect at once
 }
 
-HeadlessFrontEnd::~HeadlessFrontEnd() {
+HeadlessDevice::~HeadlessDevice() {
   if (options_.wav_path.empty()) return;
   // A WAV file: 8-bit unsigned PCM, mono.
   std::string wav = "RIFF";
@@ -132,12 +132,12 @@ HeadlessFrontEnd::~HeadlessFrontEnd() {
   if (!out) std::cerr << "lvscript: cannot write " << options_.wav_path << "\n";
 }
 
-void HeadlessFrontEnd::Log(const std::string& line) {
+void HeadlessDevice::Log(const std::string& line) {
   events_.push_back(line);
   if (log_.is_open()) log_ << line << "\n" << std::flush;
 }
 
-void HeadlessFrontEnd::AfterKeyRead() {
+void HeadlessDevice::AfterKeyRead() {
   while (next_ < script_.size() && script_[next_].kind != ScriptItem::Kind::kKey) {
     const ScriptItem& item = script_[next_++];
     (item.kind == ScriptItem::Kind::kSnap ? pending_snaps_ : pending_tune_snaps_)
@@ -145,80 +145,72 @@ void HeadlessFrontEnd::AfterKeyRead() {
   }
 }
 
-void HeadlessFrontEnd::TakePendingSnaps(std::vector<std::string>& pending) {
+void HeadlessDevice::TakePendingSnaps(std::vector<std::string>& pending) {
   std::vector<std::string> names;
   names.swap(pending);
   for (const std::string& name : names) TakeSnapshot(name);
 }
 
-std::size_t HeadlessFrontEnd::KeysLeft() const {
+std::size_t HeadlessDevice::KeysLeft() const {
   std::size_t count = 0;
   for (std::size_t i = next_; i < script_.size(); ++i)
     if (script_[i].kind == ScriptItem::Kind::kKey) ++count;
   return count;
 }
 
-Key HeadlessFrontEnd::WaitKey() {
-  for (int picture = 1;; ++picture) {
-    TakePendingSnaps(pending_snaps_);
-    if (next_ >= script_.size()) {
-      if (!ended_) {
-        TakeSnapshot("end");
-        ended_ = true;
-        status_ = 3;
-      }
-      throw ScriptEnded{};
+Key HeadlessDevice::NextScriptKey() {
+  TakePendingSnaps(pending_snaps_);
+  if (next_ >= script_.size()) {
+    if (!ended_) {
+      TakeSnapshot("end");
+      ended_ = true;
+      status_ = 3;
     }
-    Key key = script_[next_++].key;
-    AfterKeyRead();
-    // F12 is the screen-picture key: the front end takes it and the program never sees it.
-    if (key == keys::kF12) {
-      TakeSnapshot("picture-" + std::to_string(picture));
-      continue;
+    throw ScriptEnded{};
+  }
+  Key key = script_[next_++].key;
+  AfterKeyRead();
+  return key;
+}
+
+void HeadlessDevice::Wait(std::optional<double> timeout, std::vector<InputEvent>& events) {
+  if (!timeout) {
+    events.push_back({InputEvent::Kind::kKey, NextScriptKey()});
+  } else if (*timeout <= 0) {
+    if (next_ < script_.size() && script_[next_].kind == ScriptItem::Kind::kKey &&
+        script_[next_].now) {
+      Key key = script_[next_++].key;
+      AfterKeyRead();
+      events.push_back({InputEvent::Kind::kKey, std::move(key)});
     }
-    return key;
+  } else {
+    elapsed_ += *timeout;
   }
 }
 
-Key HeadlessFrontEnd::PollKey() {
-  if (next_ < script_.size() && script_[next_].now) {
-    Key key = script_[next_++].key;
-    AfterKeyRead();
-    return key;
-  }
-  return {};
+int HeadlessDevice::SampleRate() const { return options_.wav_path.empty() ? 0 : kWavRate; }
+
+void HeadlessDevice::QueueSamples(std::span<const std::int16_t> samples) {
+  // 8-bit unsigned PCM: quiet at 128, the square wave's two levels a quarter of the range off.
+  for (std::int16_t sample : samples)
+    wav_samples_.push_back(sample > 0 ? 192 : sample < 0 ? 64 : 128);
 }
 
-void HeadlessFrontEnd::Render(const std::vector<Note>& notes) {
-  if (options_.wav_path.empty()) return;
-  for (const Note& note : notes) {
-    auto sound = static_cast<long long>(note.sound * kWavRate);
-    auto silence = static_cast<long long>(note.silence * kWavRate);
-    for (long long i = 0; i < sound; ++i) {
-      bool high = note.frequency > 0 &&
-                  std::fmod(static_cast<double>(i) * note.frequency / kWavRate, 1.0) < 0.5;
-      wav_samples_.push_back(note.frequency > 0 ? (high ? 192 : 64) : 128);
-    }
-    wav_samples_.insert(wav_samples_.end(), static_cast<std::size_t>(silence), 128);
-  }
-}
-
-void HeadlessFrontEnd::PlayTune(std::string_view music, const std::vector<Note>& notes,
-                                bool foreground) {
+void HeadlessDevice::TuneStarts(std::string_view music) {
   TakePendingSnaps(pending_tune_snaps_);
   Log("tune " + std::string(music));
-  if (foreground) elapsed_ += TotalDuration(notes);
-  Render(notes);
 }
 
-void HeadlessFrontEnd::Beep() {
+void HeadlessDevice::BeepStarts() {
   TakePendingSnaps(pending_tune_snaps_);
   Log("beep");
-  elapsed_ += kBeepSeconds;
-  Render({Note{800.0, kBeepSeconds, 0.0}});
 }
 
-void HeadlessFrontEnd::StartProgram(const std::string& /*path*/, const std::string& name) {
+void HeadlessDevice::PictureTaken(const Screen& /*screen*/) {
+  TakeSnapshot("picture-" + std::to_string(++pictures_));
+}
+
+void HeadlessDevice::ProgramStarted(const std::string& name) {
   TakeSnapshot("exit");
   Log("exec " + name);
   Log("exit 0");
@@ -227,27 +219,25 @@ void HeadlessFrontEnd::StartProgram(const std::string& /*path*/, const std::stri
   throw ProgramExit{0};
 }
 
-int HeadlessFrontEnd::RunCommand(const std::string& line) {
+int HeadlessDevice::CommandRun(const std::string& line) {
   Log("run " + line);
   return command_status;
 }
 
-std::tm HeadlessFrontEnd::LocalTime() {
-  return options_.date ? *options_.date : FrontEnd::LocalTime();
-}
+std::tm HeadlessDevice::LocalTime() { return options_.date ? *options_.date : Device::LocalTime(); }
 
-double HeadlessFrontEnd::SecondsSinceMidnight() {
+double HeadlessDevice::SecondsSinceMidnight() {
   return options_.start_ticks / kTimerTicksPerSecond + elapsed_;
 }
 
-void HeadlessFrontEnd::TakeSnapshot(const std::string& name) {
+void HeadlessDevice::TakeSnapshot(const std::string& name) {
   Snapshot snap = TakeSnapshotOf(*screen_);
   if (!options_.out_dir.empty()) WriteSnapshotFiles(snap, options_.out_dir, name);
   snapshots_[name] = std::move(snap);
   Log("snap " + name);
 }
 
-void HeadlessFrontEnd::Finish(int status) {
+void HeadlessDevice::Finish(int status) {
   if (ended_) return;
   TakeSnapshot("exit");
   Log("exit " + std::to_string(status));
@@ -255,7 +245,7 @@ void HeadlessFrontEnd::Finish(int status) {
   status_ = status;
 }
 
-int RunHeadless(HeadlessFrontEnd& front, const std::function<void()>& program) {
+int RunHeadless(HeadlessDevice& front, const std::function<void()>& program) {
   try {
     program();
     front.Finish(0);

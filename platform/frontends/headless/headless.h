@@ -1,5 +1,5 @@
-// The headless front end: keys from a script, virtual time, snapshots and an event log. It is
-// the engine of the scripted runner lvscript and of the in-process test driver.
+// The headless device: keys from a script, virtual time, snapshots and an event log. It is the
+// engine of the scripted runner lvscript and of the in-process test driver.
 #pragma once
 
 #include <array>
@@ -9,12 +9,14 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/frontend.h"
+#include "platform/device.h"
+#include "platform/host.h"
 #include "platform/screen.h"
 #include "platform/snapshot.h"
 
@@ -43,19 +45,28 @@ struct HeadlessOptions {
 // snapshot "end" is taken).
 struct ScriptEnded {};
 
-class HeadlessFrontEnd : public FrontEnd {
+class HeadlessDevice : public Device {
  public:
-  HeadlessFrontEnd(std::vector<ScriptItem> script, HeadlessOptions options = {});
-  ~HeadlessFrontEnd() override;
+  HeadlessDevice(std::vector<ScriptItem> script, HeadlessOptions options = {});
+  ~HeadlessDevice() override;
 
-  Key WaitKey() override;
-  Key PollKey() override;
-  void PlayTune(std::string_view music, const std::vector<Note>& notes, bool foreground) override;
-  void Beep() override;
-  void StartProgram(const std::string& path, const std::string& name) override;
-  int RunCommand(const std::string& line) override;
+  void Attach(const Screen& screen) override { screen_ = &screen; }
+  // No limit: the script's next key (ScriptEnded when there is none); 0: a key typed ahead of
+  // time ({now}); any other time passes at once on the virtual clock.
+  void Wait(std::optional<double> timeout, std::vector<InputEvent>& events) override;
+  double Now() override { return elapsed_; }
   std::tm LocalTime() override;
   double SecondsSinceMidnight() override;
+  int SampleRate() const override;
+  void QueueSamples(std::span<const std::int16_t> samples) override;
+  void TuneStarts(std::string_view music) override;
+  void BeepStarts() override;
+  void PictureTaken(const Screen& screen) override;
+
+  // What the scripted host reports: a command line run (not really run) and a program started
+  // in place of this one (not really started: the run ends).
+  int CommandRun(const std::string& line);
+  [[noreturn]] void ProgramStarted(const std::string& name);
 
   // Takes a snapshot now, under this name, and logs it.
   void TakeSnapshot(const std::string& name);
@@ -72,16 +83,16 @@ class HeadlessFrontEnd : public FrontEnd {
   // Keys of the script not yet read.
   std::size_t KeysLeft() const;
 
-  // What a command run through the shell returns (0 unless a test says otherwise), and a hook
-  // that runs instead of nothing (a test may put a fake help viewer's output on the screen).
+  // What a command run through the shell returns (0 unless a test says otherwise).
   int command_status = 0;
 
  private:
   void Log(const std::string& line);
   void AfterKeyRead();
   void TakePendingSnaps(std::vector<std::string>& pending);
-  void Render(const std::vector<Note>& notes);
+  Key NextScriptKey();
 
+  const Screen* screen_ = nullptr;
   std::vector<ScriptItem> script_;
   std::size_t next_ = 0;
   HeadlessOptions options_;
@@ -92,13 +103,37 @@ class HeadlessFrontEnd : public FrontEnd {
   std::ofstream log_;
   std::vector<std::uint8_t> wav_samples_;
   double elapsed_ = 0;
+  int pictures_ = 0;
   bool ended_ = false;
   int status_ = 0;
 };
 
-// Runs a program on the headless front end until it ends, starts another program or runs out
+// The host of a scripted run: files and program look-ups are another host's (the real one, so a
+// program counts as found where it would be found), but commands and program starts are only
+// recorded by the headless device.
+class ScriptedHost : public Host {
+ public:
+  ScriptedHost(HeadlessDevice& device, Host& inner) : device_(device), inner_(inner) {}
+  FileSystem& Files() override { return inner_.Files(); }
+  std::optional<std::string> FindProgram(const std::string& current_dir,
+                                         const std::string& name) override {
+    return inner_.FindProgram(current_dir, name);
+  }
+  void StartProgram(const std::string& /*program*/, const std::string& name) override {
+    device_.ProgramStarted(name);
+  }
+  int RunCommand(const std::string& line, const CommandIo& /*io*/) override {
+    return device_.CommandRun(line);
+  }
+
+ private:
+  HeadlessDevice& device_;
+  Host& inner_;
+};
+
+// Runs a program on the headless device until it ends, starts another program or runs out
 // of keys, and returns the runner's exit status (the program's status, 0 after an exec, 3 when
 // the keys ran out, 1 after a fatal error).
-int RunHeadless(HeadlessFrontEnd& front, const std::function<void()>& program);
+int RunHeadless(HeadlessDevice& front, const std::function<void()>& program);
 
 }  // namespace lv

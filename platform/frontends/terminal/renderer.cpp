@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/palette.h"
 
 namespace lv::terminal {
 namespace {
@@ -11,29 +12,10 @@ namespace {
 // (black, red, green, yellow, blue, magenta, cyan, white): blue and red, cyan and brown swap.
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The PC's sixteen colours as the VGA shows them.
-constexpr std::uint32_t kPcPalette[16] = {
-    0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-    0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
-};
-
 std::string RgbParam(int pc_colour) {
-  std::uint32_t rgb = RgbOfPc(pc_colour);
+  std::uint32_t rgb = PcColour(pc_colour);
   return std::to_string((rgb >> 16) & 0xff) + ";" + std::to_string((rgb >> 8) & 0xff) + ";" +
          std::to_string(rgb & 0xff);
-}
-
-// The PC colour that shows a pixel value of a graphics mode: two-colour modes are white on
-// black, the four-colour mode has the cyan / magenta / white palette, the others index the
-// sixteen colours.
-std::uint8_t PcColourOfPixel(const ModeInfo& info, int value) {
-  if (value == 0) return 0;
-  if (info.colours <= 2) return 15;
-  if (info.colours == 4) {
-    constexpr std::uint8_t kCgaPalette[4] = {0, 11, 13, 15};
-    return kCgaPalette[value & 3];
-  }
-  return static_cast<std::uint8_t>(value & 15);
 }
 
 // Braille dots: bit of the dot in dot column `i` (0, 1) and dot row `j` (0..3).
@@ -50,8 +32,6 @@ ColourMode ColourModeFromEnvironment(const char* colorterm) {
 }
 
 int AnsiColourOfPc(int pc_colour) { return kAnsiOfPc[pc_colour & 7] + (pc_colour & 8); }
-
-std::uint32_t RgbOfPc(int pc_colour) { return kPcPalette[pc_colour & 15]; }
 
 std::string ForegroundParam(ColourMode mode, int pc_colour) {
   if (mode == ColourMode::kTrueColour) return "38;2;" + RgbParam(pc_colour);
@@ -104,7 +84,7 @@ Frame ComposeFrame(const Screen& screen) {
   // A graphics mode: each model cell covers one terminal cell (two in a 40-column mode).
   const PixelPlane& pixels = screen.Pixels();
   const int columns = info.columns > 0 && info.columns <= kScreenColumns ? info.columns : 80;
-  const std::uint8_t pen = PcColourOfPixel(info, info.default_colour);
+  const std::uint8_t pen = PcIndexOfPixel(info, info.default_colour);
   for (Glyph& glyph : frame) glyph = Glyph{U' ', pen, 0};
   for (int row = 0; row < kScreenRows; ++row) {
     for (int m = 0; m < columns; ++m) {
@@ -117,7 +97,7 @@ Frame ComposeFrame(const Screen& screen) {
         Glyph& glyph = frame[row * kScreenColumns + t];
         const int k = t - t0;
         if (text) {
-          int fg = PcColourOfPixel(info, cell.attr & 0x0f);
+          int fg = PcIndexOfPixel(info, cell.attr & 0x0f);
           glyph = Glyph{k == 0 ? cp437::ToUnicode(cell.ch) : U' ',
                         static_cast<std::uint8_t>(fg == 0 ? pen : fg), 0};
           continue;
@@ -137,7 +117,7 @@ Frame ComposeFrame(const Screen& screen) {
             if (value != 0 && ++counts[value] > counts[best]) best = value;
           }
         }
-        glyph = Glyph{dots, PcColourOfPixel(info, best), 0};
+        glyph = Glyph{dots, PcIndexOfPixel(info, best), 0};
       }
     }
   }

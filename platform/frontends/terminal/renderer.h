@@ -22,8 +22,6 @@ ColourMode ColourModeFromEnvironment(const char* colorterm);
 
 // The ANSI colour number (0..15, bright ones 8..15) that shows a PC colour (0..15).
 int AnsiColourOfPc(int pc_colour);
-// The PC palette: 0xRRGGBB of a PC colour (0..15).
-std::uint32_t RgbOfPc(int pc_colour);
 
 // The bytes of SGR for a foreground / background PC colour in a colour mode, without the
 // "\x1b[" and "m" around them (e.g. "34" or "38;2;0;0;170").

@@ -3,35 +3,29 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <filesystem>
-#include <iterator>
-#include <optional>
 
 #include "platform/errors.h"
 #include "platform/frontends/terminal/key_decoder.h"
 #include "platform/frontends/terminal/renderer.h"
+#include "platform/hosts/posix/signals.h"
 #include "platform/programs.h"
-#include "platform/snapshot.h"
 
 namespace lv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// At most this often PollKey shows the screen, so a plot grows while the user watches.
-constexpr auto kPollPresentInterval = std::chrono::milliseconds(33);
 
 // --- What we set up, and how to undo it ----------------------------------------------------
 //
@@ -107,8 +101,8 @@ void UndoAllKeep() {
 void ApplyAll() {
   for (int i = 0; i < g_setup_count; ++i) ApplySetup(g_setups[i]);
 }
-// Undoes everything and forgets it.
-void UndoAll() {
+// Undoes everything and forgets it. Also the step a signal that ends the program takes.
+extern "C" void UndoAll() {
   while (g_setup_count > 0) {
     g_setup_count = g_setup_count - 1;
     UndoSetup(g_setups[g_setup_count]);
@@ -124,30 +118,6 @@ void Notify(char event) {
   }
 }
 
-// The default action of a signal, now: for an ending signal the exit status then tells how the
-// program ended, for a crash the core dump happens as usual.
-void RaiseWithDefault(int signal_number) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal_number, &action, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(signal_number);
-}
-
-extern "C" void OnEndingSignal(int signal_number) {
-  UndoAll();
-  RaiseWithDefault(signal_number);
-}
-
-extern "C" void OnStopSignal(int signal_number);
-
-extern "C" void OnContinueSignal(int) { Notify('C'); }
-extern "C" void OnResizeSignal(int) { Notify('W'); }
-
 void InstallHandler(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -157,12 +127,20 @@ void InstallHandler(int signal_number, void (*handler)(int)) {
 }
 
 // Stops the process the way the terminal's suspend key would, with the terminal given back
-// meanwhile; on continuing takes it again, and the main loop redraws.
+// meanwhile; on continuing takes it again and asks for a redraw.
 extern "C" void OnStopSignal(int signal_number) {
   int saved = errno;
   bool taken = g_taken != 0;
   if (taken) UndoAllKeep();
-  RaiseWithDefault(signal_number);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal_number, &fallback, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(signal_number);
   // Continued.
   InstallHandler(signal_number, OnStopSignal);
   if (taken) ApplyAll();
@@ -170,13 +148,11 @@ extern "C" void OnStopSignal(int signal_number) {
   errno = saved;
 }
 
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                  SIGABRT, SIGBUS,  SIGFPE, SIGILL};
+extern "C" void OnContinueSignal(int) { Notify('C'); }
+extern "C" void OnResizeSignal(int) { Notify('W'); }
 
-struct SavedHandlers {
-  struct sigaction ending[std::size(kEndingSignals)];
-  struct sigaction stop, cont, winch;
-};
+// The terminal's own signals: suspension, continuation and resizing.
+constexpr int kTerminalSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 void CreatePipe() {
   if (g_pipe[0] >= 0) return;
@@ -197,20 +173,19 @@ int MillisecondsSince(Clock::time_point then) {
 
 }  // namespace
 
-struct TerminalFrontEnd::Impl {
+struct TerminalDevice::Impl {
   explicit Impl(TerminalOptions opts)
       : options(opts),
         renderer(terminal::ColourModeFromEnvironment(std::getenv("COLORTERM"))),
         decoder(terminal::ParseEscDelay(std::getenv("ESCDELAY"))) {}
 
   TerminalOptions options;
-  const Screen* screen = nullptr;
   terminal::Renderer renderer;
   terminal::KeyDecoder decoder;
-  std::deque<Key> held;  // keys decoded but not handed out yet (during a tune, a notice)
+  std::deque<Key> held;  // keys typed while the size notice shows
 
   bool handlers_installed = false;
-  SavedHandlers saved_handlers{};
+  struct sigaction saved[std::size(kTerminalSignals)]{};
   bool have_original = false;
   termios original{};
   bool resize_asked = false;
@@ -219,41 +194,28 @@ struct TerminalFrontEnd::Impl {
   int rows = 0;
   int columns = 0;
   bool notice_shown = false;
-
   Clock::time_point last_byte = Clock::now();
-  Clock::time_point last_present = Clock::now() - std::chrono::seconds(1);
-  std::uint64_t presented_version = 0;
-  bool presented_once = false;
 
   void InstallHandlers() {
     if (handlers_installed) return;
     CreatePipe();
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    void (*handlers[])(int) = {OnStopSignal, OnContinueSignal, OnResizeSignal};
+    for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i) {
       struct sigaction action {};
-      action.sa_handler = OnEndingSignal;
+      action.sa_handler = handlers[i];
       sigemptyset(&action.sa_mask);
-      ::sigaction(kEndingSignals[i], &action, &saved_handlers.ending[i]);
+      action.sa_flags = SA_RESTART;
+      ::sigaction(kTerminalSignals[i], &action, &saved[i]);
     }
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    action.sa_handler = OnStopSignal;
-    ::sigaction(SIGTSTP, &action, &saved_handlers.stop);
-    action.sa_handler = OnContinueSignal;
-    ::sigaction(SIGCONT, &action, &saved_handlers.cont);
-    action.sa_handler = OnResizeSignal;
-    ::sigaction(SIGWINCH, &action, &saved_handlers.winch);
+    posix::AddEndingAction(UndoAll);
     handlers_installed = true;
   }
 
   void UninstallHandlers() {
     if (!handlers_installed) return;
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      ::sigaction(kEndingSignals[i], &saved_handlers.ending[i], nullptr);
-    }
-    ::sigaction(SIGTSTP, &saved_handlers.stop, nullptr);
-    ::sigaction(SIGCONT, &saved_handlers.cont, nullptr);
-    ::sigaction(SIGWINCH, &saved_handlers.winch, nullptr);
+    for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i)
+      ::sigaction(kTerminalSignals[i], &saved[i], nullptr);
+    posix::RemoveEndingAction(UndoAll);
     handlers_installed = false;
   }
 
@@ -294,11 +256,15 @@ struct TerminalFrontEnd::Impl {
       PushSetup(Setup{Setup::Kind::kBytes, options.out_fd, "", undo_resize, {}, {}});
       WriteRaw(options.out_fd, ask, std::strlen(ask));
     }
-    renderer.Invalidate();
-    presented_once = false;
+    Invalidate();
   }
 
   void GiveBack() { UndoAll(); }
+
+  void Invalidate() {
+    renderer.Invalidate();
+    notice_shown = false;
+  }
 
   void CheckSize() {
     winsize size{};
@@ -312,8 +278,8 @@ struct TerminalFrontEnd::Impl {
     too_small = rows > 0 && columns > 0 && (rows < kScreenRows || columns < kScreenColumns);
   }
 
-  void Present(bool only_if_changed) {
-    if (!g_taken || screen == nullptr) return;
+  void Show(const Screen& screen) {
+    if (!g_taken) return;
     if (too_small) {
       if (!notice_shown) {
         char notice[160];
@@ -328,34 +294,20 @@ struct TerminalFrontEnd::Impl {
       return;
     }
     notice_shown = false;
-    if (only_if_changed && presented_once && screen->Version() == presented_version) return;
-    std::string bytes = renderer.Update(*screen);
+    std::string bytes = renderer.Update(screen);
     // One write per update: the terminal never shows half a frame for long.
     if (!bytes.empty()) WriteRaw(options.out_fd, bytes.data(), bytes.size());
-    presented_version = screen->Version();
-    presented_once = true;
-    last_present = Clock::now();
   }
 
-  // Events from the signal handlers.
-  void HandleNotifications() {
-    char events[64];
+  // Events from the signal handlers: after a resize or a continuation the picture is redrawn.
+  void TakeNotifications(std::vector<InputEvent>& events) {
+    char bytes[64];
     bool redraw = false;
-    ssize_t n;
-    while ((n = ::read(g_pipe[0], events, sizeof events)) > 0) {
-      for (ssize_t i = 0; i < n; ++i) {
-        if (events[i] == 'C' && g_taken) {
-          // Continued after a stop: whoever had the terminal meanwhile may have changed it.
-          ApplyAll();
-        }
-        redraw = true;
-      }
-    }
+    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) redraw = true;
     if (redraw && g_taken) {
       CheckSize();
-      renderer.Invalidate();
-      notice_shown = false;
-      Present(false);
+      Invalidate();
+      events.push_back({InputEvent::Kind::kRedraw, {}});
     }
   }
 
@@ -373,168 +325,102 @@ struct TerminalFrontEnd::Impl {
     }
   }
 
-  // Waits up to `timeout_ms` (-1: no limit) for input or a notification and takes them in.
-  void Pump(int timeout_ms) {
+  // The decoded keys as events. Ctrl+C and Ctrl+Z are the terminal's interrupt and suspend
+  // keys (the raw mode turned their signals off); other keys wait while the size notice shows.
+  void TakeKeys(std::vector<InputEvent>& events) {
+    while (std::optional<Key> key = decoder.Next()) {
+      if (*key == keys::kCtrlC) {
+        events.push_back({InputEvent::Kind::kInterrupt, {}});
+      } else if (*key == keys::kCtrlZ) {
+        events.push_back({InputEvent::Kind::kSuspend, {}});
+      } else {
+        held.push_back(std::move(*key));
+      }
+    }
+    if (too_small) return;
+    for (Key& key : held) events.push_back({InputEvent::Kind::kKey, std::move(key)});
+    held.clear();
+  }
+
+  // Waits up to `timeout_ms` (-1: no limit) for input or a notification and takes them in;
+  // a pending Esc is given its delay.
+  void Pump(int timeout_ms, std::vector<InputEvent>& events) {
+    if (decoder.Pending()) {
+      const int left = std::max(0, decoder.EscDelayMs() - MillisecondsSince(last_byte));
+      timeout_ms = timeout_ms < 0 ? left : std::min(left, timeout_ms);
+    }
     pollfd fds[2] = {{options.in_fd, POLLIN, 0}, {g_pipe[0], POLLIN, 0}};
-    int n = ::poll(fds, g_pipe[0] >= 0 ? 2 : 1, timeout_ms);
-    if (n > 0) {
-      if (fds[1].revents & POLLIN) HandleNotifications();
+    if (::poll(fds, g_pipe[0] >= 0 ? 2 : 1, timeout_ms) > 0) {
+      if (fds[1].revents & POLLIN) TakeNotifications(events);
       if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
     }
     if (decoder.Pending()) decoder.Timeout(MillisecondsSince(last_byte));
-  }
-
-  int PumpTimeout(int limit_ms) const {
-    if (!decoder.Pending()) return limit_ms;
-    int left = std::max(0, decoder.EscDelayMs() - MillisecondsSince(last_byte));
-    return limit_ms < 0 ? left : std::min(left, limit_ms);
-  }
-
-  // F12 is the screen-picture key: the screen as it is now goes into the current folder as
-  // screen-N.json (and screen-N.pbm in a graphics mode), N the first number not yet taken.
-  // The program never sees the key.
-  void SavePicture() {
-    if (screen == nullptr) return;
-    int n = 1;
-    while (std::filesystem::exists("screen-" + std::to_string(n) + ".json")) ++n;
-    try {
-      WriteSnapshotFiles(TakeSnapshotOf(*screen), ".", "screen-" + std::to_string(n));
-    } catch (const std::exception&) {
-      // A folder that cannot be written to takes no picture; the program goes on.
-    }
-  }
-
-  void Suspend() {
-    // The stop handler gives the terminal back, stops, and takes it again on continuing.
-    ::kill(0, SIGTSTP);
-  }
-
-  // The next key for the program; Ctrl+C ends the program, Ctrl+Z suspends it.
-  std::optional<Key> NextKey(bool deliver) {
-    for (;;) {
-      std::optional<Key> key;
-      if (!held.empty() && deliver) {
-        key = std::move(held.front());
-        held.pop_front();
-      } else {
-        key = decoder.Next();
-      }
-      if (!key) return std::nullopt;
-      if (*key == "\x03") throw ProgramExit{130};
-      if (*key == "\x1a") {
-        Suspend();
-        continue;
-      }
-      if (*key == keys::kF12) {
-        SavePicture();
-        continue;
-      }
-      if (deliver) return key;
-      held.push_back(std::move(*key));
-    }
-  }
-
-  void Sleep(double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(seconds));
-    for (;;) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return;
-      // Keys typed meanwhile are kept for later; Ctrl+C and Ctrl+Z act at once.
-      Pump(PumpTimeout(static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30))));
-      NextKey(false);
-    }
+    TakeKeys(events);
   }
 };
 
-TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options)
-    : impl_(std::make_unique<Impl>(options)) {}
+TerminalDevice::TerminalDevice(TerminalOptions options) : impl_(std::make_unique<Impl>(options)) {}
 
-TerminalFrontEnd::~TerminalFrontEnd() {
+TerminalDevice::~TerminalDevice() {
   impl_->GiveBack();
   impl_->UninstallHandlers();
 }
 
-void TerminalFrontEnd::Present() {
-  impl_->screen = screen_;
-  impl_->Present(false);
+void TerminalDevice::Show(const Screen& screen) { impl_->Show(screen); }
+
+void TerminalDevice::Wait(std::optional<double> timeout, std::vector<InputEvent>& events) {
+  impl_->TakeKeys(events);
+  if (!events.empty()) timeout = 0.0;
+  int timeout_ms = -1;
+  if (timeout) timeout_ms = static_cast<int>(std::min(std::ceil(*timeout * 1000.0), 1e9));
+  impl_->Pump(timeout_ms, events);
 }
 
-Key TerminalFrontEnd::WaitKey() {
-  impl_->screen = screen_;
-  for (;;) {
-    if (std::optional<Key> key = impl_->NextKey(!impl_->too_small)) return *key;
-    impl_->Pump(impl_->PumpTimeout(-1));
-  }
-}
-
-Key TerminalFrontEnd::PollKey() {
-  impl_->screen = screen_;
-  impl_->Pump(0);
-  if (Clock::now() - impl_->last_present >= kPollPresentInterval) impl_->Present(true);
-  if (std::optional<Key> key = impl_->NextKey(!impl_->too_small)) return *key;
-  return {};
-}
-
-void TerminalFrontEnd::PlayTune(std::string_view /*music*/, const std::vector<Note>& notes,
-                                bool foreground) {
-  if (!foreground) return;
-  impl_->screen = screen_;
-  impl_->Present(false);
-  impl_->Sleep(TotalDuration(notes));
-}
-
-void TerminalFrontEnd::Beep() {
+void TerminalDevice::Bell() {
   if (g_taken) WriteRaw(impl_->options.out_fd, "\a", 1);
 }
 
-void TerminalFrontEnd::StartProgram(const std::string& path, const std::string& name) {
+void TerminalDevice::Release(HandOver /*why*/) {
   impl_->GiveBack();
-  // The new program finds the signal dispositions as they were before us.
-  bool had_handlers = impl_->handlers_installed;
+  // A program started in this one's place finds the terminal's signals as they were.
   impl_->UninstallHandlers();
-  std::string arg0 = name;
-  char* argv[] = {arg0.data(), nullptr};
-  ::execv(path.c_str(), argv);
-  int error = errno;
-  if (had_handlers) impl_->InstallHandlers();
+}
+
+void TerminalDevice::Reclaim(HandOver /*why*/) {
+  impl_->InstallHandlers();
   impl_->Take();
-  impl_->screen = screen_;
-  impl_->Present(false);
-  throw RuntimeError(kFileNotFound, "cannot start " + path + ": " + std::strerror(error));
 }
 
-int TerminalFrontEnd::RunCommand(const std::string& line) {
-  impl_->GiveBack();
-  // The terminal comes back however the command ends, also when the shell cannot be started.
-  struct TakeBack {
-    Impl& impl;
-    const Screen* screen;
-    ~TakeBack() {
-      impl.Take();
-      impl.screen = screen;
-      impl.Present(false);
-    }
-  } take_back{*impl_, screen_};
+CommandIo TerminalDevice::CommandStreams() const {
   // The command talks to the same terminal as the program.
-  return RunShellCommand(line, impl_->options.in_fd, impl_->options.out_fd);
+  return {impl_->options.in_fd, impl_->options.out_fd};
 }
 
-void TerminalFrontEnd::Exit(int /*status*/) { impl_->GiveBack(); }
+bool TerminalDevice::Suspend() {
+  // The stop handler gives the terminal back, stops, and takes it again on continuing.
+  ::kill(0, SIGTSTP);
+  impl_->CheckSize();
+  impl_->Invalidate();
+  return true;
+}
 
-int RunInTerminal(TerminalFrontEnd& front, const std::string& program_name,
+int RunInTerminal(TerminalDevice& device, const std::string& program_name,
                   const std::function<void()>& program) {
-  TerminalFrontEnd::Impl& impl = *front.impl_;
+  TerminalDevice::Impl& impl = *device.impl_;
   if (!::isatty(impl.options.in_fd)) {
     std::fprintf(stderr, "%s: needs a terminal\n", program_name.c_str());
     return 1;
   }
   std::string error;
-  impl.InstallHandlers();
-  impl.Take();
-  const int status = RunToExit(program, error);
-  impl.GiveBack();
-  impl.UninstallHandlers();
+  int status = 0;
+  {
+    posix::EndingSignalScope ending_signals;
+    impl.InstallHandlers();
+    impl.Take();
+    status = RunToExit(program, error);
+    impl.GiveBack();
+    impl.UninstallHandlers();
+  }
   // After the terminal is back, so that it stays readable.
   if (!error.empty()) std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
   return status;

@@ -1,15 +1,14 @@
-// The terminal front end: shows the machine on any ANSI terminal (raw keyboard, alternate
-// screen, code page 437 as Unicode, the PC colours, graphics as braille dots, minimal redraws)
-// and gives the terminal back exactly as it found it.
+// The terminal device: shows the machine on any ANSI terminal (raw keyboard, alternate screen,
+// code page 437 as Unicode, the PC colours, graphics as braille dots, minimal redraws) and
+// gives the terminal back exactly as it found it, also when a signal ends the program.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "platform/frontend.h"
+#include "platform/device.h"
 
 namespace lv {
 
@@ -18,26 +17,25 @@ struct TerminalOptions {
   int out_fd = 1;
 };
 
-class TerminalFrontEnd : public FrontEnd {
+class TerminalDevice : public Device {
  public:
-  explicit TerminalFrontEnd(TerminalOptions = {});
-  ~TerminalFrontEnd() override;
-  TerminalFrontEnd(const TerminalFrontEnd&) = delete;
-  TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+  explicit TerminalDevice(TerminalOptions = {});
+  ~TerminalDevice() override;
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
 
-  void Present() override;
-  Key WaitKey() override;
-  Key PollKey() override;
-  void PlayTune(std::string_view music, const std::vector<Note>& notes, bool foreground) override;
-  void Beep() override;
-  void StartProgram(const std::string& path, const std::string& name) override;
-  int RunCommand(const std::string& line) override;
-  void Exit(int status) override;
+  void Show(const Screen& screen) override;
+  void Wait(std::optional<double> timeout, std::vector<InputEvent>& events) override;
+  void Bell() override;
+  void Release(HandOver why) override;
+  void Reclaim(HandOver why) override;
+  CommandIo CommandStreams() const override;
+  bool Suspend() override;
 
   struct Impl;
 
  private:
-  friend int RunInTerminal(TerminalFrontEnd& front, const std::string& program_name,
+  friend int RunInTerminal(TerminalDevice& device, const std::string& program_name,
                            const std::function<void()>& program);
   std::unique_ptr<Impl> impl_;
 };
@@ -47,7 +45,7 @@ class TerminalFrontEnd : public FrontEnd {
 // ProgramExit; on FatalError or any other exception the terminal is restored, then a one-line
 // message goes to stderr and the status is 1. When in_fd is not a terminal: a message on
 // stderr and status 1.
-int RunInTerminal(TerminalFrontEnd& front, const std::string& program_name,
+int RunInTerminal(TerminalDevice& device, const std::string& program_name,
                   const std::function<void()>& program);
 
 }  // namespace lv

@@ -2,119 +2,70 @@
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
+#include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <deque>
-#include <filesystem>
 #include <optional>
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
-#include "platform/frontends/window/font.h"
-#include "platform/frontends/window/frame.h"
-#include "platform/frontends/window/square_wave.h"
+#include "platform/hosts/posix/signals.h"
 #include "platform/programs.h"
-#include "platform/snapshot.h"
+#include "platform/raster/font.h"
+#include "platform/raster/frame.h"
+#include "platform/raster/gzip_file.h"
+#include "platform/square_wave.h"
 
 namespace lv {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// At most this often PollKey shows the screen, so a plot grows while the user watches.
-constexpr auto kPollPresentInterval = std::chrono::milliseconds(33);
-
-// Extended keys by their scan codes.
-constexpr unsigned char kScanF1 = 59;
-constexpr unsigned char kScanF11 = 133;
-constexpr unsigned char kScanF12 = 134;
-constexpr unsigned char kScanInsert = 82;
-constexpr unsigned char kScanShiftTab = 15;
-
 // The largest window scale tried when the scale is chosen to fit the desktop.
 constexpr int kMaxAutoScale = 4;
 
-// The PC key of a key press that brings no text (the text of printable keys comes as text
-// input, already in the keyboard's layout).
-std::optional<Key> KeyOfPress(const SDL_Keysym& keysym) {
+// The keys that bring no text (the text of printable keys comes as text input, already in the
+// keyboard's layout). The keypad's keys count only while Num Lock is off.
+struct KeyMapping {
+  SDL_Keycode sym;
+  KeyId key;
+  bool keypad;
+};
+constexpr KeyMapping kKeyMap[] = {
+    {SDLK_RETURN, KeyId::kEnter, false},  {SDLK_KP_ENTER, KeyId::kEnter, false},
+    {SDLK_ESCAPE, KeyId::kEsc, false},    {SDLK_BACKSPACE, KeyId::kBackspace, false},
+    {SDLK_TAB, KeyId::kTab, false},       {SDLK_HOME, KeyId::kHome, false},
+    {SDLK_UP, KeyId::kUp, false},         {SDLK_PAGEUP, KeyId::kPgUp, false},
+    {SDLK_LEFT, KeyId::kLeft, false},     {SDLK_RIGHT, KeyId::kRight, false},
+    {SDLK_END, KeyId::kEnd, false},       {SDLK_DOWN, KeyId::kDown, false},
+    {SDLK_PAGEDOWN, KeyId::kPgDn, false}, {SDLK_INSERT, KeyId::kInsert, false},
+    {SDLK_DELETE, KeyId::kDel, false},    {SDLK_F1, KeyId::kF1, false},
+    {SDLK_F2, KeyId::kF2, false},         {SDLK_F3, KeyId::kF3, false},
+    {SDLK_F4, KeyId::kF4, false},         {SDLK_F5, KeyId::kF5, false},
+    {SDLK_F6, KeyId::kF6, false},         {SDLK_F7, KeyId::kF7, false},
+    {SDLK_F8, KeyId::kF8, false},         {SDLK_F9, KeyId::kF9, false},
+    {SDLK_F10, KeyId::kF10, false},       {SDLK_F11, KeyId::kF11, false},
+    {SDLK_F12, KeyId::kF12, false},       {SDLK_KP_7, KeyId::kHome, true},
+    {SDLK_KP_8, KeyId::kUp, true},        {SDLK_KP_9, KeyId::kPgUp, true},
+    {SDLK_KP_4, KeyId::kLeft, true},      {SDLK_KP_6, KeyId::kRight, true},
+    {SDLK_KP_1, KeyId::kEnd, true},       {SDLK_KP_2, KeyId::kDown, true},
+    {SDLK_KP_3, KeyId::kPgDn, true},      {SDLK_KP_0, KeyId::kInsert, true},
+    {SDLK_KP_PERIOD, KeyId::kDel, true},
+};
+
+// The event of a key press that brings no text, if any.
+std::optional<InputEvent> EventOfPress(const SDL_Keysym& keysym) {
+  const bool ctrl = (keysym.mod & KMOD_CTRL) != 0 && (keysym.mod & KMOD_ALT) == 0;
+  if (ctrl && keysym.sym == SDLK_c) return InputEvent{InputEvent::Kind::kInterrupt, {}};
+  if (keysym.sym == SDLK_TAB && (keysym.mod & KMOD_SHIFT))
+    return InputEvent{InputEvent::Kind::kKey, keys::kShiftTab};
   const bool numlock = (keysym.mod & KMOD_NUM) != 0;
-  switch (keysym.sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return keys::kEnter;
-    case SDLK_ESCAPE:
-      return keys::kEsc;
-    case SDLK_BACKSPACE:
-      return keys::kBackspace;
-    case SDLK_TAB:
-      return (keysym.mod & KMOD_SHIFT) ? ExtendedKey(kScanShiftTab) : keys::kTab;
-    case SDLK_HOME:
-      return keys::kHome;
-    case SDLK_UP:
-      return keys::kUp;
-    case SDLK_PAGEUP:
-      return keys::kPgUp;
-    case SDLK_LEFT:
-      return keys::kLeft;
-    case SDLK_RIGHT:
-      return keys::kRight;
-    case SDLK_END:
-      return keys::kEnd;
-    case SDLK_DOWN:
-      return keys::kDown;
-    case SDLK_PAGEDOWN:
-      return keys::kPgDn;
-    case SDLK_INSERT:
-      return ExtendedKey(kScanInsert);
-    case SDLK_DELETE:
-      return keys::kDel;
-    case SDLK_F11:
-      return ExtendedKey(kScanF11);
-    case SDLK_F12:
-      return ExtendedKey(kScanF12);
-    default:
-      break;
+  for (const KeyMapping& mapping : kKeyMap) {
+    if (mapping.sym == keysym.sym && !(mapping.keypad && numlock))
+      return InputEvent{InputEvent::Kind::kKey, KeyOf(mapping.key)};
   }
-  if (keysym.sym >= SDLK_F1 && keysym.sym <= SDLK_F10)
-    return ExtendedKey(static_cast<unsigned char>(kScanF1 + (keysym.sym - SDLK_F1)));
-  if (!numlock) {
-    // The keypad's cursor keys while Num Lock is off.
-    switch (keysym.sym) {
-      case SDLK_KP_7:
-        return keys::kHome;
-      case SDLK_KP_8:
-        return keys::kUp;
-      case SDLK_KP_9:
-        return keys::kPgUp;
-      case SDLK_KP_4:
-        return keys::kLeft;
-      case SDLK_KP_6:
-        return keys::kRight;
-      case SDLK_KP_1:
-        return keys::kEnd;
-      case SDLK_KP_2:
-        return keys::kDown;
-      case SDLK_KP_3:
-        return keys::kPgDn;
-      case SDLK_KP_0:
-        return ExtendedKey(kScanInsert);
-      case SDLK_KP_PERIOD:
-        return keys::kDel;
-      default:
-        break;
-    }
-  }
-  if ((keysym.mod & KMOD_CTRL) && !(keysym.mod & KMOD_ALT) && keysym.sym >= SDLK_a &&
-      keysym.sym <= SDLK_z) {
+  if (ctrl && keysym.sym >= SDLK_a && keysym.sym <= SDLK_z) {
     // Ctrl and a letter: the control character, as the PC keyboard gives it.
-    return Key(1, static_cast<char>(keysym.sym - SDLK_a + 1));
+    return InputEvent{InputEvent::Kind::kKey, Key(1, static_cast<char>(keysym.sym - SDLK_a + 1))};
   }
   return std::nullopt;
 }
@@ -157,16 +108,15 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
-struct WindowFrontEnd::Impl {
+struct WindowDevice::Impl {
   explicit Impl(WindowOptions opts) : options(std::move(opts)) {
     options.scale = std::clamp(options.scale, 0, 8);
   }
 
   WindowOptions options;
   std::string title = "lvsimu";
-  const Screen* screen = nullptr;
-  std::optional<window::FontSet> fonts;
-  window::Frame frame;
+  std::optional<raster::FontSet> fonts;
+  raster::Frame frame;
   SDL_Window* sdl_window = nullptr;
   SDL_AudioDeviceID audio = 0;
   int scale = 1;
@@ -174,17 +124,17 @@ struct WindowFrontEnd::Impl {
   // window manager that keeps its own size is not asked over and over.
   int asked_width = 0;
   int asked_height = 0;
-  std::deque<Key> held;  // keys typed but not handed out yet (during a tune)
-
-  std::uint64_t presented_version = 0;
-  bool presented_cursor_visible = true;
-  bool presented_once = false;
-  Clock::time_point last_present = Clock::now() - std::chrono::seconds(1);
-  // When the sound queued so far ends.
-  Clock::time_point sound_end = Clock::now();
+  // What the frame shows, so that it is drawn again only when the model changed.
+  std::uint64_t drawn_version = 0;
+  bool drawn_cursor_visible = true;
+  bool drawn_once = false;
 
   bool LoadFonts(std::string& error) {
-    if (!fonts) fonts = window::LoadFontSet(options.font_folder, error);
+    if (!fonts) {
+      fonts = raster::LoadFontSet(
+          options.font_folder, [](const std::string& path) { return raster::ReadGzipFile(path); },
+          error);
+    }
     return fonts.has_value();
   }
 
@@ -198,8 +148,8 @@ struct WindowFrontEnd::Impl {
       return false;
     }
     scale = options.scale > 0 ? options.scale : ScaleToFitDesktop();
-    asked_width = window::kFrameWidth * scale;
-    asked_height = window::kTextFrameHeight * scale;
+    asked_width = raster::kFrameWidth * scale;
+    asked_height = raster::kTextFrameHeight * scale;
     sdl_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   asked_width, asked_height, SDL_WINDOW_SHOWN);
     if (sdl_window == nullptr) {
@@ -209,7 +159,7 @@ struct WindowFrontEnd::Impl {
     }
     SDL_StartTextInput();
     OpenAudio();
-    presented_once = false;
+    drawn_once = false;
     return true;
   }
 
@@ -219,8 +169,8 @@ struct WindowFrontEnd::Impl {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     int fit = 1;
-    while (fit < kMaxAutoScale && window::kFrameWidth * (fit + 1) <= usable.w &&
-           window::kTallestFrameHeight * (fit + 1) <= usable.h)
+    while (fit < kMaxAutoScale && raster::kFrameWidth * (fit + 1) <= usable.w &&
+           raster::kTallestFrameHeight * (fit + 1) <= usable.h)
       ++fit;
     return fit;
   }
@@ -229,7 +179,7 @@ struct WindowFrontEnd::Impl {
   void OpenAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{};
-    want.freq = window::kSampleRate;
+    want.freq = kSpeakerSampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 1024;
@@ -245,23 +195,20 @@ struct WindowFrontEnd::Impl {
     SDL_Quit();
   }
 
-  // Draws the model into the frame when it changed, and shows the frame in the window when it
-  // changed or when `show` asks (the window was uncovered).
-  void Present(bool show) {
-    if (screen == nullptr || !fonts) return;
-    const bool changed = !presented_once || screen->Version() != presented_version ||
-                         screen->CursorVisible() != presented_cursor_visible;
-    if (changed) {
-      window::RenderFrame(*screen, *fonts, frame);
-      presented_version = screen->Version();
-      presented_cursor_visible = screen->CursorVisible();
-      presented_once = true;
+  // Draws the model into the frame when it changed, and copies the frame to the window.
+  void Show(const Screen& screen) {
+    if (!fonts) return;
+    if (!drawn_once || screen.Version() != drawn_version ||
+        screen.CursorVisible() != drawn_cursor_visible) {
+      raster::RenderFrame(screen, *fonts, frame);
+      drawn_version = screen.Version();
+      drawn_cursor_visible = screen.CursorVisible();
+      drawn_once = true;
     }
-    last_present = Clock::now();
-    if ((changed || show) && sdl_window != nullptr) Show();
+    if (sdl_window != nullptr) Blit();
   }
 
-  void Show() {
+  void Blit() {
     const int want_w = frame.width * scale;
     const int want_h = frame.height * scale;
     // A mode with more pixel rows gets a taller window, so every pixel is seen.
@@ -281,188 +228,109 @@ struct WindowFrontEnd::Impl {
     SDL_UpdateWindowSurface(sdl_window);
   }
 
-  // F12 is the screen-picture key: the screen as it is now goes into the picture folder as
-  // screen-N.json (and screen-N.pbm in a graphics mode), N the first number not yet taken.
-  // The program never sees the key.
-  void SavePicture() {
-    if (screen == nullptr) return;
-    const std::filesystem::path folder(options.picture_folder);
-    int n = 1;
-    while (std::filesystem::exists(folder / ("screen-" + std::to_string(n) + ".json"))) ++n;
-    try {
-      WriteSnapshotFiles(TakeSnapshotOf(*screen), options.picture_folder,
-                         "screen-" + std::to_string(n));
-    } catch (const std::exception&) {
-      // A folder that cannot be written to takes no picture; the program goes on.
-    }
-  }
-
-  void Handle(const SDL_Event& event) {
+  void Take(const SDL_Event& event, std::vector<InputEvent>& events) {
     switch (event.type) {
       case SDL_QUIT:
-        throw ProgramExit{0};
+        events.push_back({InputEvent::Kind::kClose, {}});
+        break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{0};
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-            event.window.event == SDL_WINDOWEVENT_RESTORED)
-          Present(true);
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          events.push_back({InputEvent::Kind::kClose, {}});
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   event.window.event == SDL_WINDOWEVENT_RESTORED) {
+          events.push_back({InputEvent::Kind::kRedraw, {}});
+        }
         break;
       case SDL_TEXTINPUT:
         for (char32_t cp : CodePoints(event.text.text)) {
           std::optional<std::uint8_t> code = cp437::FromUnicode(cp);
-          if (code && *code >= 32) held.push_back(Key(1, static_cast<char>(*code)));
+          if (code && *code >= 32)
+            events.push_back({InputEvent::Kind::kKey, Key(1, static_cast<char>(*code))});
         }
         break;
-      case SDL_KEYDOWN: {
-        std::optional<Key> key = KeyOfPress(event.key.keysym);
-        if (!key) break;
-        if (*key == "\x03") throw ProgramExit{130};  // Ctrl+C ends the program
-        if (*key == keys::kF12) {
-          SavePicture();
-          break;
-        }
-        held.push_back(std::move(*key));
+      case SDL_KEYDOWN:
+        if (std::optional<InputEvent> press = EventOfPress(event.key.keysym))
+          events.push_back(std::move(*press));
         break;
-      }
       default:
         break;
     }
   }
-
-  void Drain() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) == 1) Handle(event);
-  }
-
-  std::optional<Key> TakeKey() {
-    if (held.empty()) return std::nullopt;
-    Key key = std::move(held.front());
-    held.pop_front();
-    return key;
-  }
-
-  // Waits until `deadline`, taking in keys (kept for later) and window events meanwhile.
-  void SleepUntil(Clock::time_point deadline) {
-    for (;;) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return;
-      SDL_Event event;
-      if (sdl_window == nullptr) {
-        SDL_Delay(static_cast<Uint32>(std::min<long long>(left.count(), 1 << 30)));
-        continue;
-      }
-      if (SDL_WaitEventTimeout(
-              &event, static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30))) == 1)
-        Handle(event);
-    }
-  }
-
-  void Play(const std::vector<Note>& notes, bool foreground) {
-    const Clock::time_point now = Clock::now();
-    if (sound_end < now) sound_end = now;
-    sound_end += std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(TotalDuration(notes)));
-    if (audio != 0) {
-      std::vector<std::int16_t> samples = window::SquareWave(notes);
-      if (!samples.empty())
-        SDL_QueueAudio(audio, samples.data(),
-                       static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
-    }
-    if (foreground) {
-      Present(false);
-      SleepUntil(sound_end);
-    }
-  }
 };
 
-WindowFrontEnd::WindowFrontEnd(WindowOptions options)
+WindowDevice::WindowDevice(WindowOptions options)
     : impl_(std::make_unique<Impl>(std::move(options))) {}
 
-WindowFrontEnd::~WindowFrontEnd() {
+WindowDevice::~WindowDevice() {
   if (impl_->sdl_window != nullptr) impl_->Close();
 }
 
-void WindowFrontEnd::Attach(const Screen& screen) {
-  FrontEnd::Attach(screen);
-  impl_->screen = &screen;
-}
+void WindowDevice::Show(const Screen& screen) { impl_->Show(screen); }
 
-void WindowFrontEnd::Present() { impl_->Present(false); }
-
-Key WindowFrontEnd::WaitKey() {
-  for (;;) {
-    if (std::optional<Key> key = impl_->TakeKey()) return *key;
-    if (impl_->sdl_window == nullptr) throw FatalError("no window to read keys from");
-    SDL_Event event;
-    if (SDL_WaitEvent(&event) != 1)
-      throw FatalError(std::string("the window's events failed: ") + SDL_GetError());
-    impl_->Handle(event);
+void WindowDevice::Wait(std::optional<double> timeout, std::vector<InputEvent>& events) {
+  if (impl_->sdl_window == nullptr) {
+    if (!timeout) throw FatalError("no window to read keys from");
+    SDL_Delay(static_cast<Uint32>(std::min(std::ceil(*timeout * 1000.0), 1e9)));
+    return;
   }
+  SDL_Event event;
+  const bool got =
+      !timeout ? SDL_WaitEvent(&event) == 1
+      : *timeout <= 0
+          ? SDL_PollEvent(&event) == 1
+          : SDL_WaitEventTimeout(
+                &event, static_cast<int>(std::min(std::ceil(*timeout * 1000.0), 1e9))) == 1;
+  if (!got) {
+    if (!timeout) throw FatalError(std::string("the window's events failed: ") + SDL_GetError());
+    return;
+  }
+  impl_->Take(event, events);
+  while (SDL_PollEvent(&event) == 1) impl_->Take(event, events);
 }
 
-Key WindowFrontEnd::PollKey() {
-  if (impl_->sdl_window != nullptr) impl_->Drain();
-  if (Clock::now() - impl_->last_present >= kPollPresentInterval) impl_->Present(false);
-  if (std::optional<Key> key = impl_->TakeKey()) return *key;
-  return {};
+int WindowDevice::SampleRate() const { return impl_->audio != 0 ? kSpeakerSampleRate : 0; }
+
+void WindowDevice::QueueSamples(std::span<const std::int16_t> samples) {
+  if (impl_->audio != 0 && !samples.empty())
+    SDL_QueueAudio(impl_->audio, samples.data(),
+                   static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
 }
 
-void WindowFrontEnd::PlayTune(std::string_view /*music*/, const std::vector<Note>& notes,
-                              bool foreground) {
-  impl_->Play(notes, foreground);
+void WindowDevice::Release(HandOver why) {
+  // A program started in this one's place gets the display to itself; a command runs beside
+  // the window, in the terminal the program was started from.
+  if (why == HandOver::kProgram) impl_->Close();
 }
 
-void WindowFrontEnd::Beep() { impl_->Play({kBeepNote}, true); }
-
-void WindowFrontEnd::StartProgram(const std::string& path, const std::string& name) {
-  const bool was_open = impl_->sdl_window != nullptr;
-  impl_->Close();
-  std::string arg0 = name;
-  char* argv[] = {arg0.data(), nullptr};
-  ::execv(path.c_str(), argv);
-  const int error = errno;
-  std::string reopen_error;
-  if (was_open && !impl_->Open(reopen_error))
-    throw FatalError("cannot start " + path + " nor open the window again: " + reopen_error);
-  impl_->Present(true);
-  throw RuntimeError(kFileNotFound, "cannot start " + path + ": " + std::strerror(error));
-}
-
-int WindowFrontEnd::RunCommand(const std::string& line) {
-  const int status = RunShellCommand(line);
+void WindowDevice::Reclaim(HandOver why) {
+  if (why == HandOver::kProgram) {
+    std::string error;
+    if (!impl_->Open(error)) throw FatalError("cannot open the window again: " + error);
+    return;
+  }
   if (impl_->sdl_window != nullptr) {
     // Keys pressed in the window while the command ran were not meant for the program.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
-    impl_->Present(true);
   }
-  return status;
 }
 
-void WindowFrontEnd::Exit(int /*status*/) {
-  if (impl_->sdl_window != nullptr) impl_->Close();
-}
+const std::vector<std::uint32_t>& WindowDevice::Frame() const { return impl_->frame.pixels; }
+int WindowDevice::FrameWidth() const { return impl_->frame.width; }
+int WindowDevice::FrameHeight() const { return impl_->frame.height; }
 
-const std::vector<std::uint32_t>& WindowFrontEnd::Frame() const { return impl_->frame.pixels; }
-int WindowFrontEnd::FrameWidth() const { return impl_->frame.width; }
-int WindowFrontEnd::FrameHeight() const { return impl_->frame.height; }
-
-int RunInWindow(WindowFrontEnd& front, const std::string& program_name,
+int RunInWindow(WindowDevice& device, const std::string& program_name,
                 const std::function<void()>& program) {
-  WindowFrontEnd::Impl& impl = *front.impl_;
+  WindowDevice::Impl& impl = *device.impl_;
   impl.title = program_name;
   std::string error;
   if (!impl.LoadFonts(error) || !impl.Open(error)) {
     std::fprintf(stderr, "%s: %s\n", program_name.c_str(), OneLine(error).c_str());
     return 1;
   }
-  const int status = RunToExit(
-      [&] {
-        impl.Present(true);
-        program();
-      },
-      error);
+  posix::EndingSignalScope ending_signals;
+  const int status = RunToExit(program, error);
   impl.Close();
   if (!error.empty()) std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
   return status;

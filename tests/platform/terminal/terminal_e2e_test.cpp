@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/frontends/terminal/renderer.h"
+#include "platform/palette.h"
 #include "tests/platform/terminal/pty_session.h"
 #include "tests/support/driver.h"
 
@@ -108,7 +109,7 @@ class Emulator {
     if (colours_ == terminal::ColourMode::kAnsi16) {
       return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == terminal::AnsiColourOfPc(pc);
     }
-    std::uint32_t rgb = terminal::RgbOfPc(pc);
+    std::uint32_t rgb = PcColour(pc);
     return VTERM_COLOR_IS_RGB(&colour) && colour.rgb.red == ((rgb >> 16) & 0xff) &&
            colour.rgb.green == ((rgb >> 8) & 0xff) && colour.rgb.blue == (rgb & 0xff);
   }

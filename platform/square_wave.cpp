@@ -1,13 +1,14 @@
-#include "platform/frontends/window/square_wave.h"
+#include "platform/square_wave.h"
 
 #include <cmath>
 
-namespace lv::window {
+namespace lv {
 namespace {
 
+// Whole samples only: a part of a note shorter than one sample is not heard.
 std::size_t SampleCount(double seconds, int sample_rate) {
   if (!(seconds > 0)) return 0;
-  return static_cast<std::size_t>(std::llround(seconds * sample_rate));
+  return static_cast<std::size_t>(seconds * sample_rate);
 }
 
 }  // namespace
@@ -33,4 +34,4 @@ std::vector<std::int16_t> SquareWave(const std::vector<Note>& notes, int sample_
   return samples;
 }
 
-}  // namespace lv::window
+}  // namespace lv

@@ -1,6 +1,4 @@
-#include "platform/frontends/window/font.h"
-
-#include <zlib.h>
+#include "platform/raster/font.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +6,7 @@
 
 #include "platform/cp437.h"
 
-namespace lv::window {
+namespace lv::raster {
 namespace {
 
 // PSF1 header: 2 magic bytes, a mode byte, the glyph height.
@@ -168,24 +166,6 @@ std::optional<PsfFont> DecodePsf(std::string_view bytes) {
   return std::nullopt;
 }
 
-std::optional<PsfFont> LoadPsfFile(const std::string& path) {
-  // gzread reads files that are not compressed as they stand.
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  std::string bytes;
-  std::array<char, 16384> buffer;
-  // A console font is a few kilobytes: a cap keeps a wrong file from filling memory.
-  constexpr std::size_t kMaxFontBytes = 8u << 20;
-  int n;
-  while ((n = gzread(file, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
-    bytes.append(buffer.data(), static_cast<std::size_t>(n));
-    if (bytes.size() > kMaxFontBytes) break;
-  }
-  gzclose(file);
-  if (n < 0 || bytes.size() > kMaxFontBytes) return std::nullopt;
-  return DecodePsf(bytes);
-}
-
 CellFont BuildCellFont(int height, const std::vector<const PsfFont*>& fonts, const CellFont* tall) {
   CellFont cell;
   cell.height = height;
@@ -219,13 +199,14 @@ const CellFont& FontSet::ForHeight(int cell_height) const {
   return rows16;
 }
 
-std::optional<FontSet> LoadFontSet(const std::string& folder, std::string& error,
-                                   const FontFiles& files) {
+std::optional<FontSet> LoadFontSet(const std::string& folder, const FontReader& read,
+                                   std::string& error, const FontFiles& files) {
   auto load_all = [&](const std::vector<std::string>& names) {
     std::vector<PsfFont> fonts;
     for (const std::string& name : names) {
-      if (auto font = LoadPsfFile((std::filesystem::path(folder) / name).string()))
-        fonts.push_back(std::move(*font));
+      std::optional<std::string> bytes = read((std::filesystem::path(folder) / name).string());
+      if (!bytes) continue;
+      if (auto font = DecodePsf(*bytes)) fonts.push_back(std::move(*font));
     }
     return fonts;
   };
@@ -250,4 +231,4 @@ std::optional<FontSet> LoadFontSet(const std::string& folder, std::string& error
   return set;
 }
 
-}  // namespace lv::window
+}  // namespace lv::raster

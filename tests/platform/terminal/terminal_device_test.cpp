@@ -19,7 +19,9 @@
 
 #include "platform/errors.h"
 #include "platform/frontends/terminal/terminal.h"
+#include "platform/hosts/posix/posix_host.h"
 #include "platform/keys.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 
 namespace lv {
@@ -62,7 +64,7 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-class TerminalFrontEndTest : public ::testing::Test {
+class TerminalDeviceTest : public ::testing::Test {
  protected:
   void Open(int rows = 25, int columns = 80) {
     winsize size{};
@@ -111,16 +113,23 @@ class TerminalFrontEndTest : public ::testing::Test {
   int master_ = -1;
   int slave_ = -1;
   termios original_{};
-  Screen screen_;
 };
 
-TEST_F(TerminalFrontEndTest, NeedsATerminal) {
+// A machine on the terminal device of the pty.
+struct TerminalRig {
+  explicit TerminalRig(int fd) : device({fd, fd}), machine(device, host) {}
+  TerminalDevice device;
+  PosixHost host;
+  Machine machine;
+};
+
+TEST_F(TerminalDeviceTest, NeedsATerminal) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  TerminalFrontEnd front({fds[0], fds[1]});
+  TerminalDevice device({fds[0], fds[1]});
   bool ran = false;
   testing::internal::CaptureStderr();
-  int status = RunInTerminal(front, "lvsimu", [&] { ran = true; });
+  int status = RunInTerminal(device, "lvsimu", [&] { ran = true; });
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "lvsimu: needs a terminal\n");
   EXPECT_EQ(status, 1);
   EXPECT_FALSE(ran);
@@ -128,19 +137,18 @@ TEST_F(TerminalFrontEndTest, NeedsATerminal) {
   ::close(fds[1]);
 }
 
-TEST_F(TerminalFrontEndTest, KeysComeDecodedAndTheTerminalGoesBack) {
+TEST_F(TerminalDeviceTest, KeysComeDecodedAndTheTerminalGoesBack) {
   Open();
-  TerminalFrontEnd front({slave_, slave_});
-  front.Attach(screen_);
+  TerminalRig rig(slave_);
   std::string keys;
-  int status = RunInTerminal(front, "lvsimu", [&] {
+  int status = RunInTerminal(rig.device, "lvsimu", [&] {
     EXPECT_FALSE(Modes().c_lflag & ICANON) << "raw while running";
     EXPECT_FALSE(Modes().c_lflag & ECHO);
-    EXPECT_EQ(front.PollKey(), "") << "nothing typed yet";
+    EXPECT_EQ(rig.machine.PollKey(), "") << "nothing typed yet";
     Type("\x1b[Ba\x7f\r\xe2\x94\x8c");
-    for (int i = 0; i < 5; ++i) keys += KeyName(front.WaitKey());
+    for (int i = 0; i < 5; ++i) keys += KeyName(rig.machine.WaitKey());
     Type("\x1b");
-    keys += KeyName(front.WaitKey());  // a lone Esc, after the delay
+    keys += KeyName(rig.machine.WaitKey());  // a lone Esc, after the delay
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(keys, KeyName(keys::kDown) + "a" + KeyName(keys::kBackspace) + KeyName(keys::kEnter) +
@@ -148,7 +156,7 @@ TEST_F(TerminalFrontEndTest, KeysComeDecodedAndTheTerminalGoesBack) {
   ExpectGivenBack(Drain());
 }
 
-TEST_F(TerminalFrontEndTest, EndsWithTheStatusOfTheProgram) {
+TEST_F(TerminalDeviceTest, EndsWithTheStatusOfTheProgram) {
   struct Case {
     std::function<void()> program;
     int status;
@@ -165,10 +173,9 @@ TEST_F(TerminalFrontEndTest, EndsWithTheStatusOfTheProgram) {
   for (const Case& c : cases) {
     Open();
     {
-      TerminalFrontEnd front({slave_, slave_});
-      front.Attach(screen_);
+      TerminalRig rig(slave_);
       testing::internal::CaptureStderr();
-      EXPECT_EQ(RunInTerminal(front, "lvsimu", c.program), c.status);
+      EXPECT_EQ(RunInTerminal(rig.device, "lvsimu", c.program), c.status);
       EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
     }
     ExpectGivenBack(Drain());
@@ -177,14 +184,13 @@ TEST_F(TerminalFrontEndTest, EndsWithTheStatusOfTheProgram) {
   }
 }
 
-TEST_F(TerminalFrontEndTest, CtrlCEndsTheProgramCleanly) {
+TEST_F(TerminalDeviceTest, CtrlCEndsTheProgramCleanly) {
   Open();
-  TerminalFrontEnd front({slave_, slave_});
-  front.Attach(screen_);
+  TerminalRig rig(slave_);
   bool after = false;
-  int status = RunInTerminal(front, "lvsimu", [&] {
+  int status = RunInTerminal(rig.device, "lvsimu", [&] {
     Type("\x03");
-    front.WaitKey();
+    rig.machine.WaitKey();
     after = true;
   });
   EXPECT_EQ(status, 130);
@@ -192,14 +198,13 @@ TEST_F(TerminalFrontEndTest, CtrlCEndsTheProgramCleanly) {
   ExpectGivenBack(Drain());
 }
 
-TEST_F(TerminalFrontEndTest, CtrlCDuringATuneEndsTheProgram) {
+TEST_F(TerminalDeviceTest, CtrlCDuringATuneEndsTheProgram) {
   Open();
-  TerminalFrontEnd front({slave_, slave_});
-  front.Attach(screen_);
+  TerminalRig rig(slave_);
   bool after = false;
-  int status = RunInTerminal(front, "lvsimu", [&] {
+  int status = RunInTerminal(rig.device, "lvsimu", [&] {
     Type("\x03");
-    front.PlayTune("MFP1", {Note{0.0, 60.0, 0.0}}, true);  // a minute's rest
+    rig.machine.console().PlayTune("MFP1", {Note{0.0, 60.0, 0.0}}, true);  // a minute's rest
     after = true;
   });
   EXPECT_EQ(status, 130);
@@ -207,18 +212,17 @@ TEST_F(TerminalFrontEndTest, CtrlCDuringATuneEndsTheProgram) {
   ExpectGivenBack(Drain());
 }
 
-TEST_F(TerminalFrontEndTest, PresentWritesOnlyWhatChanged) {
+TEST_F(TerminalDeviceTest, PresentWritesOnlyWhatChanged) {
   Open();
-  TerminalFrontEnd front({slave_, slave_});
-  front.Attach(screen_);
+  TerminalRig rig(slave_);
   std::string first, second, third;
-  RunInTerminal(front, "lvsimu", [&] {
-    front.Present();
+  RunInTerminal(rig.device, "lvsimu", [&] {
+    rig.machine.console().Present();
     first = Drain();
-    screen_.PutCell(3, 4, 'Q', 0x70);
-    front.Present();
+    rig.machine.screen().PutCell(3, 4, 'Q', 0x70);
+    rig.machine.console().Present();
     second = Drain();
-    front.Present();
+    rig.machine.console().Present();
     third = Drain();
   });
   EXPECT_NE(first.find("\x1b[2J"), std::string::npos) << "a full draw first";
@@ -226,33 +230,32 @@ TEST_F(TerminalFrontEndTest, PresentWritesOnlyWhatChanged) {
   EXPECT_EQ(third, "");
 }
 
-TEST_F(TerminalFrontEndTest, ForegroundTuneWaitsAndKeepsTheKeys) {
+TEST_F(TerminalDeviceTest, ForegroundTuneWaitsAndKeepsTheKeys) {
   Open();
-  TerminalFrontEnd front({slave_, slave_});
-  front.Attach(screen_);
+  TerminalRig rig(slave_);
   Key key;
-  RunInTerminal(front, "lvsimu", [&] {
+  RunInTerminal(rig.device, "lvsimu", [&] {
     Type("x");
-    front.PlayTune("MFL64C", {Note{440.0, 0.02, 0.005}}, true);
-    front.PlayTune("MBL64C", {Note{440.0, 5.0, 0.0}}, false);  // background: no wait
-    key = front.PollKey();
+    rig.machine.console().PlayTune("MFL64C", {Note{440.0, 0.02, 0.005}}, true);
+    rig.machine.console().PlayTune("MBL64C", {Note{440.0, 5.0, 0.0}},
+                                   false);  // background: no wait
+    key = rig.machine.PollKey();
   });
   EXPECT_EQ(key, "x");
 }
 
-TEST_F(TerminalFrontEndTest, RunCommandHandsTheTerminalOver) {
+TEST_F(TerminalDeviceTest, RunCommandHandsTheTerminalOver) {
   Open();
-  TerminalFrontEnd front({slave_, slave_});
-  front.Attach(screen_);
+  TerminalRig rig(slave_);
   int cooked = -1, exit_status = -1;
   std::string during;
-  RunInTerminal(front, "lvsimu", [&] {
-    front.Present();
+  RunInTerminal(rig.device, "lvsimu", [&] {
+    rig.machine.console().Present();
     Drain();
-    cooked = front.RunCommand("stty -a | tr ' ' '\\n' | grep -qx icanon");
+    cooked = rig.machine.RunCommand("stty -a | tr ' ' '\\n' | grep -qx icanon");
     during = Drain();
     EXPECT_FALSE(Modes().c_lflag & ICANON) << "raw again after the command";
-    exit_status = front.RunCommand("exit 3");
+    exit_status = rig.machine.RunCommand("exit 3");
   });
   EXPECT_EQ(cooked, 0) << "the command ran on the terminal in its normal modes";
   EXPECT_EQ(exit_status, 3);
@@ -260,14 +263,14 @@ TEST_F(TerminalFrontEndTest, RunCommandHandsTheTerminalOver) {
   EXPECT_NE(during.rfind("\x1b[2J"), std::string::npos) << "drew everything again after";
 }
 
-TEST_F(TerminalFrontEndTest, FailedStartTakesTheTerminalAgain) {
+TEST_F(TerminalDeviceTest, FailedStartTakesTheTerminalAgain) {
   Open();
-  TerminalFrontEnd front({slave_, slave_});
-  front.Attach(screen_);
+  TerminalRig rig(slave_);
   int code = 0;
-  RunInTerminal(front, "lvsimu", [&] {
+  RunInTerminal(rig.device, "lvsimu", [&] {
     try {
-      front.StartProgram("/nonexistent/program", "PROGRAM");
+      rig.machine.console().WithDeviceHandedOver(
+          HandOver::kProgram, [&] { rig.host.StartProgram("/nonexistent/program", "PROGRAM"); });
     } catch (const RuntimeError& error) {
       code = error.code;
     }
@@ -277,20 +280,19 @@ TEST_F(TerminalFrontEndTest, FailedStartTakesTheTerminalAgain) {
   ExpectGivenBack(Drain());
 }
 
-TEST_F(TerminalFrontEndTest, SmallTerminalShowsANoticeUntilItGrows) {
+TEST_F(TerminalDeviceTest, SmallTerminalShowsANoticeUntilItGrows) {
   Open(20, 60);
-  TerminalFrontEnd front({slave_, slave_});
-  front.Attach(screen_);
+  TerminalRig rig(slave_);
   std::string small, grown;
-  RunInTerminal(front, "lvsimu", [&] {
-    front.Present();
+  RunInTerminal(rig.device, "lvsimu", [&] {
+    rig.machine.console().Present();
     small = Drain();
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
     ::ioctl(master_, TIOCSWINSZ, &size);
     ::raise(SIGWINCH);  // the pty is not our controlling terminal: tell ourselves
-    front.PollKey();
+    rig.machine.PollKey();
     grown = Drain();
   });
   EXPECT_NE(small.find("\x1b[8;25;80t"), std::string::npos) << "asked the terminal to grow";
@@ -328,16 +330,15 @@ class ScopedFolder {
   std::filesystem::path path_, old_;
 };
 
-TEST_F(TerminalFrontEndTest, F12TakesAScreenPictureAndTheProgramNeverSeesIt) {
+TEST_F(TerminalDeviceTest, F12TakesAScreenPictureAndTheProgramNeverSeesIt) {
   Open();
   ScopedFolder folder;
-  TerminalFrontEnd front({slave_, slave_});
-  screen_.Write("picture me", false);
-  front.Attach(screen_);
+  TerminalRig rig(slave_);
+  rig.machine.screen().Write("picture me", false);
   std::string key;
-  RunInTerminal(front, "lvsimu", [&] {
+  RunInTerminal(rig.device, "lvsimu", [&] {
     Type("\x1b[24~\x1b[24~x");
-    key = front.WaitKey();
+    key = rig.machine.WaitKey();
   });
   EXPECT_EQ(key, "x");
   std::ifstream first(folder.path() / "screen-1.json");

@@ -1,10 +1,12 @@
-#include "platform/frontends/window/frame.h"
+#include "platform/raster/frame.h"
+
+#include "platform/palette.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/window/psf_fixture.h"
+#include "tests/platform/raster/psf_fixture.h"
 
-namespace lv::window {
+namespace lv::raster {
 namespace {
 
 // Fonts with a known "A" in each height (the 8- and 14-row ones taken from the 16-row one).
@@ -135,4 +137,4 @@ TEST(Frame, TextInAGraphicsModeIsDrawnOverThePixelsInItsCells) {
 }
 
 }  // namespace
-}  // namespace lv::window
+}  // namespace lv::raster

@@ -3,6 +3,9 @@
 // driver takes the samples.
 #include "platform/frontends/window/window.h"
 
+#include "platform/hosts/posix/posix_host.h"
+#include "platform/machine.h"
+
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,8 +22,8 @@
 
 #include "platform/errors.h"
 #include "platform/screen.h"
-#include "tests/platform/window/psf_fixture.h"
-#include "tests/support/driver.h"
+#include "tests/platform/raster/psf_fixture.h"
+#include "tests/support/temp_dir.h"
 
 // In a sanitizer build: D-Bus, which SDL talks to for the input method and the screen saver,
 // keeps allocations for the life of the process; they are no leaks of ours.
@@ -133,27 +136,31 @@ std::uint32_t WindowPixel(int x, int y) {
   return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | b;
 }
 
-class WindowFrontEndTest : public ::testing::Test {
+class WindowDeviceTest : public ::testing::Test {
  protected:
-  WindowFrontEndTest() {
+  WindowDeviceTest() {
     fonts_.Write("default8x16.psf.gz",
-                 window::testing::MakePsf1(16, {{U'A', window::testing::TestA()}}));
+                 raster::testing::MakePsf1(16, {{U'A', raster::testing::TestA()}}));
   }
 
-  WindowOptions Options() const {
-    return WindowOptions{
-        .scale = 1, .font_folder = fonts_.path(), .picture_folder = pictures_.path()};
-  }
+  WindowOptions Options() const { return WindowOptions{.scale = 1, .font_folder = fonts_.path()}; }
 
   test::TempDir fonts_;
   test::TempDir pictures_;
 };
 
-TEST_F(WindowFrontEndTest, KeysComeOutAsThePcKeys) {
-  WindowFrontEnd front(Options());
-  Screen screen;
-  front.Attach(screen);
-  const int status = RunInWindow(front, "test", [&] {
+// A machine on the window device; screen pictures go into `pictures`.
+struct WindowRig {
+  WindowRig(const WindowOptions& options, const test::TempDir& pictures)
+      : device(options), machine(device, host, {.current_dir = pictures.path()}) {}
+  WindowDevice device;
+  PosixHost host;
+  Machine machine;
+};
+
+TEST_F(WindowDeviceTest, KeysComeOutAsThePcKeys) {
+  WindowRig rig(Options(), pictures_);
+  const int status = RunInWindow(rig.device, "test", [&] {
     PushText("a");
     PushText("é");  // code page 437 code 130
     PushKey(SDLK_RETURN);
@@ -167,63 +174,59 @@ TEST_F(WindowFrontEndTest, KeysComeOutAsThePcKeys) {
     PushText("z");
     for (const Key& want : {Key("a"), Key("\x82"), keys::kEnter, keys::kUp, keys::kF1, keys::kEsc,
                             keys::kBackspace, keys::kDel, keys::kPgDn, Key("z")}) {
-      EXPECT_EQ(KeyName(front.WaitKey()), KeyName(want));
+      EXPECT_EQ(KeyName(rig.machine.WaitKey()), KeyName(want));
     }
-    EXPECT_EQ(front.PollKey(), "");
+    EXPECT_EQ(rig.machine.PollKey(), "");
     PushText("q");
-    EXPECT_EQ(front.PollKey(), "q");
+    EXPECT_EQ(rig.machine.PollKey(), "q");
     throw ProgramExit{3};
   });
   EXPECT_EQ(status, 3);
 }
 
-TEST_F(WindowFrontEndTest, ControlKeys) {
-  WindowFrontEnd front(Options());
-  Screen screen;
-  front.Attach(screen);
-  const int status = RunInWindow(front, "test", [&] {
+TEST_F(WindowDeviceTest, ControlKeys) {
+  WindowRig rig(Options(), pictures_);
+  const int status = RunInWindow(rig.device, "test", [&] {
     PushKey(SDLK_TAB, KMOD_LSHIFT);
     PushKey(SDLK_h, KMOD_LCTRL);
-    EXPECT_EQ(KeyName(front.WaitKey()), KeyName(ExtendedKey(15)));  // Shift+Tab
-    EXPECT_EQ(KeyName(front.WaitKey()), KeyName("\b"));             // Ctrl+H
+    EXPECT_EQ(KeyName(rig.machine.WaitKey()), KeyName(keys::kShiftTab));  // Shift+Tab
+    EXPECT_EQ(KeyName(rig.machine.WaitKey()), KeyName("\b"));             // Ctrl+H
     PushKey(SDLK_c, KMOD_LCTRL);  // ends the program, as in the terminal
-    front.WaitKey();
+    rig.machine.WaitKey();
     ADD_FAILURE() << "Ctrl+C came out as a key";
   });
   EXPECT_EQ(status, 130);
 }
 
-TEST_F(WindowFrontEndTest, KeysTypedDuringATuneAreKept) {
-  WindowFrontEnd front(Options());
-  Screen screen;
-  front.Attach(screen);
-  RunInWindow(front, "test", [&] {
+TEST_F(WindowDeviceTest, KeysTypedDuringATuneAreKept) {
+  WindowRig rig(Options(), pictures_);
+  RunInWindow(rig.device, "test", [&] {
     PushText("k");
-    front.PlayTune("MFL64A", {Note{440.0, 0.01, 0.005}}, true);
-    front.Beep();
-    EXPECT_EQ(front.WaitKey(), "k");
+    rig.machine.console().PlayTune("MFL64A", {Note{440.0, 0.01, 0.005}}, true);
+    rig.machine.Beep();
+    EXPECT_EQ(rig.machine.WaitKey(), "k");
     throw ProgramExit{0};
   });
 }
 
-TEST_F(WindowFrontEndTest, PresentDrawsTheModelIntoTheFrameAndTheWindow) {
+TEST_F(WindowDeviceTest, PresentDrawsTheModelIntoTheFrameAndTheWindow) {
   WindowOptions options = Options();
   options.scale = 2;
-  WindowFrontEnd front(options);
-  Screen screen;
-  front.Attach(screen);
-  const int status = RunInWindow(front, "test", [&] {
+  WindowRig rig(options, pictures_);
+  Screen& screen = rig.machine.screen();
+  const int status = RunInWindow(rig.device, "test", [&] {
     screen.SetCursorVisible(false);
     screen.PutCell(1, 1, 'A', 0x4F);  // white on red
-    front.Present();
-    ASSERT_EQ(front.FrameWidth(), 640);
-    ASSERT_EQ(front.FrameHeight(), 400);
-    const std::vector<std::uint8_t> a = window::testing::TestA();
+    rig.machine.console().Present();
+    ASSERT_EQ(rig.device.FrameWidth(), 640);
+    ASSERT_EQ(rig.device.FrameHeight(), 400);
+    const std::vector<std::uint8_t> a = raster::testing::TestA();
     for (int r = 0; r < 16; ++r) {
       for (int b = 0; b < 8; ++b) {
         const bool on = (a[r] & (0x80 >> b)) != 0;
         const std::uint32_t colour = on ? 0xFFFFFFu : 0xAA0000u;
-        EXPECT_EQ(front.Frame()[static_cast<std::size_t>(r) * 640 + b], colour) << r << "," << b;
+        EXPECT_EQ(rig.device.Frame()[static_cast<std::size_t>(r) * 640 + b], colour)
+            << r << "," << b;
         // Each frame pixel is 2 x 2 in the window.
         EXPECT_EQ(WindowPixel(2 * b + 1, 2 * r + 1), colour) << r << "," << b;
       }
@@ -231,9 +234,9 @@ TEST_F(WindowFrontEndTest, PresentDrawsTheModelIntoTheFrameAndTheWindow) {
     screen.SetMode(2);
     screen.Pixels().Set(320, 100, 1);
     screen.Touch();
-    front.Present();
-    EXPECT_EQ(front.Frame()[200u * 640 + 320], 0xFFFFFFu);
-    EXPECT_EQ(front.Frame()[201u * 640 + 320], 0xFFFFFFu);
+    rig.machine.console().Present();
+    EXPECT_EQ(rig.device.Frame()[200u * 640 + 320], 0xFFFFFFu);
+    EXPECT_EQ(rig.device.Frame()[201u * 640 + 320], 0xFFFFFFu);
     EXPECT_EQ(WindowPixel(640, 400), 0xFFFFFFu);
     EXPECT_EQ(WindowPixel(640, 398), 0x000000u);
     throw ProgramExit{0};
@@ -241,18 +244,16 @@ TEST_F(WindowFrontEndTest, PresentDrawsTheModelIntoTheFrameAndTheWindow) {
   EXPECT_EQ(status, 0);
 }
 
-TEST_F(WindowFrontEndTest, F12SavesAScreenPictureAndIsNoKey) {
-  WindowFrontEnd front(Options());
-  Screen screen;
-  front.Attach(screen);
-  screen.Write("A", false);
-  RunInWindow(front, "test", [&] {
+TEST_F(WindowDeviceTest, F12SavesAScreenPictureAndIsNoKey) {
+  WindowRig rig(Options(), pictures_);
+  rig.machine.screen().Write("A", false);
+  RunInWindow(rig.device, "test", [&] {
     PushKey(SDLK_F12);
     PushText("x");
-    EXPECT_EQ(front.WaitKey(), "x");
+    EXPECT_EQ(rig.machine.WaitKey(), "x");
     PushKey(SDLK_F12);
     PushText("y");
-    EXPECT_EQ(front.WaitKey(), "y");
+    EXPECT_EQ(rig.machine.WaitKey(), "y");
     throw ProgramExit{0};
   });
   EXPECT_TRUE(pictures_.Exists("screen-1.json"));
@@ -260,36 +261,32 @@ TEST_F(WindowFrontEndTest, F12SavesAScreenPictureAndIsNoKey) {
   EXPECT_NE(pictures_.Read("screen-1.json").find("\"A"), std::string::npos);
 }
 
-TEST_F(WindowFrontEndTest, ClosingTheWindowEndsTheProgramCleanly) {
-  WindowFrontEnd front(Options());
-  Screen screen;
-  front.Attach(screen);
+TEST_F(WindowDeviceTest, ClosingTheWindowEndsTheProgramCleanly) {
+  WindowRig rig(Options(), pictures_);
   bool returned = false;
-  const int status = RunInWindow(front, "test", [&] {
+  const int status = RunInWindow(rig.device, "test", [&] {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    front.WaitKey();
+    rig.machine.WaitKey();
     returned = true;
   });
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(returned);
 }
 
-TEST_F(WindowFrontEndTest, AFailureIsOneLineOnStandardErrorAndStatus1) {
-  WindowFrontEnd front(Options());
-  Screen screen;
-  front.Attach(screen);
+TEST_F(WindowDeviceTest, AFailureIsOneLineOnStandardErrorAndStatus1) {
+  WindowRig rig(Options(), pictures_);
   ::testing::internal::CaptureStderr();
   const int status =
-      RunInWindow(front, "lvtest", [] { throw FatalError("the error report\nfailed"); });
+      RunInWindow(rig.device, "lvtest", [] { throw FatalError("the error report\nfailed"); });
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "lvtest: the error report failed\n");
   EXPECT_EQ(status, 1);
 }
 
-TEST_F(WindowFrontEndTest, WithoutFontsOrADisplayNothingRuns) {
+TEST_F(WindowDeviceTest, WithoutFontsOrADisplayNothingRuns) {
   test::TempDir empty;
-  WindowFrontEnd no_fonts(WindowOptions{.font_folder = empty.path()});
+  WindowDevice no_fonts(WindowOptions{.font_folder = empty.path()});
   bool ran = false;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(RunInWindow(no_fonts, "lvtest", [&] { ran = true; }), 1);
@@ -299,7 +296,7 @@ TEST_F(WindowFrontEndTest, WithoutFontsOrADisplayNothingRuns) {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const std::string saved_driver = driver != nullptr ? driver : "";
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-  WindowFrontEnd no_display(Options());
+  WindowDevice no_display(Options());
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(RunInWindow(no_display, "lvtest", [&] { ran = true; }), 1);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("lvtest: cannot open a window"),
@@ -312,30 +309,28 @@ TEST_F(WindowFrontEndTest, WithoutFontsOrADisplayNothingRuns) {
   EXPECT_FALSE(ran);
 }
 
-TEST_F(WindowFrontEndTest, RunCommandReturnsTheCommandsStatus) {
-  WindowFrontEnd front(Options());
-  Screen screen;
-  front.Attach(screen);
-  RunInWindow(front, "test", [&] {
-    EXPECT_EQ(front.RunCommand("exit 7"), 7);
-    EXPECT_EQ(front.RunCommand("true"), 0);
+TEST_F(WindowDeviceTest, RunCommandReturnsTheCommandsStatus) {
+  WindowRig rig(Options(), pictures_);
+  RunInWindow(rig.device, "test", [&] {
+    EXPECT_EQ(rig.machine.RunCommand("exit 7"), 7);
+    EXPECT_EQ(rig.machine.RunCommand("true"), 0);
     throw ProgramExit{0};
   });
 }
 
-TEST_F(WindowFrontEndTest, AProgramThatCannotStartIsFileNotFoundAndTheWindowStays) {
-  WindowFrontEnd front(Options());
-  Screen screen;
-  front.Attach(screen);
-  const int status = RunInWindow(front, "test", [&] {
+TEST_F(WindowDeviceTest, AProgramThatCannotStartIsFileNotFoundAndTheWindowStays) {
+  WindowRig rig(Options(), pictures_);
+  const int status = RunInWindow(rig.device, "test", [&] {
     try {
-      front.StartProgram(fonts_.PathOf("no-such-program"), "NOSUCH");
+      rig.machine.console().WithDeviceHandedOver(HandOver::kProgram, [&] {
+        rig.host.StartProgram(fonts_.PathOf("no-such-program"), "NOSUCH");
+      });
       ADD_FAILURE() << "StartProgram returned";
     } catch (const RuntimeError& error) {
       EXPECT_EQ(error.code, kFileNotFound);
     }
     PushText("k");
-    EXPECT_EQ(front.WaitKey(), "k");
+    EXPECT_EQ(rig.machine.WaitKey(), "k");
     throw ProgramExit{4};
   });
   EXPECT_EQ(status, 4);

@@ -1,17 +1,21 @@
-#include "platform/frontend.h"
+#include "platform/device.h"
 
 #include <chrono>
 
 namespace lv {
 
-std::tm FrontEnd::LocalTime() {
+double Device::Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::tm Device::LocalTime() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   return local;
 }
 
-double FrontEnd::SecondsSinceMidnight() {
+double Device::SecondsSinceMidnight() {
   auto now = std::chrono::system_clock::now();
   std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm local{};

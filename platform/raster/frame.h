@@ -1,14 +1,15 @@
-// The window's picture of the screen model, drawn pixel for pixel into a plain framebuffer
-// (0xRRGGBB per pixel), with no windowing system involved, so that it can be checked directly.
+// The picture of the screen model, drawn pixel for pixel into a plain framebuffer (0xRRGGBB per
+// pixel) with the console fonts: what the window shows, what a screen picture holds, what a
+// terminal with pixels and a browser page draw.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/frontends/window/font.h"
+#include "platform/raster/font.h"
 #include "platform/screen.h"
 
-namespace lv::window {
+namespace lv::raster {
 
 // 640 pixels across; 400 rows for the text screen and the 200-line modes (each pixel row
 // doubled), the mode's own rows for the 350- and 480-line modes.
@@ -27,14 +28,6 @@ struct Frame {
   }
 };
 
-// The 16 colours of the PC in their order (the standard VGA palette).
-std::uint32_t PcColour(int index);
-
-// The colour a pixel (or text) of colour `index` shows in a mode: 2-colour modes black and
-// white, mode 1 the CGA palette (black, cyan, magenta, white), the 16-colour modes and the
-// text screen the PC colours, mode 13 the VGA's default 256 colours.
-std::uint32_t ModeColour(int mode, int index);
-
 // The frame's size for a mode.
 int FrameHeight(const ModeInfo& mode);
 
@@ -43,4 +36,4 @@ int FrameHeight(const ModeInfo& mode);
 // graphics mode the pixel plane scaled to the frame, with the text of the cells drawn over it.
 void RenderFrame(const Screen& screen, const FontSet& fonts, Frame& frame);
 
-}  // namespace lv::window
+}  // namespace lv::raster

@@ -1,4 +1,6 @@
-#include "platform/frontends/window/font.h"
+#include "platform/raster/font.h"
+
+#include "platform/raster/gzip_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +8,13 @@
 #include <functional>
 #include <ostream>
 
-#include "tests/platform/window/psf_fixture.h"
-#include "tests/support/driver.h"
+#include "tests/platform/raster/psf_fixture.h"
+#include "tests/support/temp_dir.h"
 
-namespace lv::window {
+namespace lv::raster {
 namespace {
+
+std::optional<std::string> Gunzip(const std::string& path) { return ReadGzipFile(path); }
 
 using testing::MakePsf1;
 using testing::MakePsf2;
@@ -98,11 +102,11 @@ TEST(CellFont, ShortCellsUseTheirOwnFontElseEveryOtherRowOfTheTallGlyph) {
 TEST(FontSet, LoadsTheFontsOfAFolderAndNeedsA16RowOne) {
   test::TempDir dir;
   std::string error;
-  EXPECT_FALSE(LoadFontSet(dir.path(), error).has_value());
+  EXPECT_FALSE(LoadFontSet(dir.path(), Gunzip, error).has_value());
   EXPECT_NE(error.find("console font"), std::string::npos) << error;
 
   dir.Write("default8x16.psf.gz", MakePsf1(16, {{U'A', TestA()}}));  // read uncompressed too
-  std::optional<FontSet> set = LoadFontSet(dir.path(), error);
+  std::optional<FontSet> set = LoadFontSet(dir.path(), Gunzip, error);
   ASSERT_TRUE(set.has_value()) << error;
   EXPECT_EQ(set->ForHeight(16).Glyph('A')[1], TestA()[1]);
   EXPECT_EQ(set->ForHeight(14).height, 14);
@@ -114,10 +118,12 @@ TEST(FontSet, TheInstalledConsoleFontsCoverCodePage437) {
   if (!std::filesystem::exists(folder + "/default8x16.psf.gz"))
     GTEST_SKIP() << "console-data is not installed";
   std::string error;
-  std::optional<FontSet> set = LoadFontSet(folder, error);
+  std::optional<FontSet> set = LoadFontSet(folder, Gunzip, error);
   ASSERT_TRUE(set.has_value()) << error;
   // No code of the PC's character set shows as a box in the text screen's font.
-  const std::optional<PsfFont> font = LoadPsfFile(folder + "/default8x16.psf.gz");
+  const std::optional<std::string> bytes = ReadGzipFile(folder + "/default8x16.psf.gz");
+  ASSERT_TRUE(bytes.has_value());
+  const std::optional<PsfFont> font = DecodePsf(*bytes);
   ASSERT_TRUE(font.has_value());
   for (int code = 1; code < 256; ++code) {
     EXPECT_NE(font->Glyph(cp437::ToUnicode(static_cast<std::uint8_t>(code))), nullptr)
@@ -126,4 +132,4 @@ TEST(FontSet, TheInstalledConsoleFontsCoverCodePage437) {
 }
 
 }  // namespace
-}  // namespace lv::window
+}  // namespace lv::raster

@@ -1,16 +1,17 @@
-// Console bitmap fonts for the window: PC Screen Font files (PSF1 and PSF2, plain or gzip'ed,
+// Console bitmap fonts: PC Screen Font files (PSF1 and PSF2, plain or gzip'ed,
 // as the console font packages ship them) decoded with their Unicode tables, and the 256
 // glyphs of code page 437 picked from them for each character-cell height.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-namespace lv::window {
+namespace lv::raster {
 
 // A font of 8-pixel-wide glyphs: one byte per glyph row, bit 7 the leftmost pixel.
 struct PsfFont {
@@ -27,8 +28,9 @@ struct PsfFont {
 // order. nullopt for anything else (a damaged file, glyphs wider than 8 pixels).
 std::optional<PsfFont> DecodePsf(std::string_view bytes);
 
-// Reads and decodes a font file, gzip-compressed or not.
-std::optional<PsfFont> LoadPsfFile(const std::string& path);
+// Reads a font file whole, decompressed; nothing when it cannot be read. How is the caller's:
+// the console font packages ship gzip'ed files, a browser page plain ones.
+using FontReader = std::function<std::optional<std::string>(const std::string& path)>;
 
 // The glyphs of code page 437 at one cell height.
 struct CellFont {
@@ -65,7 +67,7 @@ struct FontFiles {
 
 // Loads the font set from the fonts found in `folder`. Fails (nullopt, with a message in
 // `error`) when no 16-row font is there; the other heights fall back to the 16-row glyphs.
-std::optional<FontSet> LoadFontSet(const std::string& folder, std::string& error,
-                                   const FontFiles& files = {});
+std::optional<FontSet> LoadFontSet(const std::string& folder, const FontReader& read,
+                                   std::string& error, const FontFiles& files = {});
 
-}  // namespace lv::window
+}  // namespace lv::raster

@@ -1,8 +1,8 @@
-#include "platform/frontends/window/square_wave.h"
+#include "platform/square_wave.h"
 
 #include <gtest/gtest.h>
 
-namespace lv::window {
+namespace lv {
 namespace {
 
 TEST(SquareWave, ATonesHalfPeriodsAlternateHighAndLow) {
@@ -29,9 +29,9 @@ TEST(SquareWave, ThePeriodFollowsTheFrequency) {
 TEST(SquareWave, SilencesAndRestsAreQuiet) {
   std::vector<std::int16_t> samples =
       SquareWave({Note{441.0, 0.02, 0.01}, Note{0.0, 0.0, 0.5}, Note{30000.0, 0.1, 0.0}});
-  ASSERT_EQ(samples.size(), 441u + 221u + 11025u + 2205u);
+  ASSERT_EQ(samples.size(), 441u + 220u + 11025u + 2205u);  // whole samples only
   for (std::size_t i = 441; i < samples.size(); ++i) ASSERT_EQ(samples[i], 0) << "sample " << i;
 }
 
 }  // namespace
-}  // namespace lv::window
+}  // namespace lv

@@ -8,7 +8,7 @@
 
 #include "platform/cp437.h"
 
-namespace lv::window::testing {
+namespace lv::raster::testing {
 
 using Glyphs = std::map<char32_t, std::vector<std::uint8_t>>;
 
@@ -66,4 +66,4 @@ inline std::vector<std::uint8_t> TestA() {
           0x42, 0x42, 0x81, 0xC3, 0xE7, 0xFF, 0x01, 0x80};
 }
 
-}  // namespace lv::window::testing
+}  // namespace lv::raster::testing

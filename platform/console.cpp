@@ -1,0 +1,122 @@
+#include "platform/console.h"
+
+#include <algorithm>
+
+#include "platform/snapshot.h"
+#include "platform/square_wave.h"
+
+namespace lv {
+
+Console::Console(Device& device, const Screen& screen, FileSystem& files,
+                 std::string picture_folder)
+    : device_(device), screen_(screen), files_(files), picture_folder_(std::move(picture_folder)) {
+  device_.Attach(screen_);
+}
+
+void Console::Present() {
+  device_.Show(screen_);
+  shown_version_ = screen_.Version();
+  shown_once_ = true;
+  last_shown_ = device_.Now();
+}
+
+void Console::TakeBack(HandOver why) {
+  device_.Reclaim(why);
+  Present();
+}
+
+void Console::Pump(std::optional<double> timeout) {
+  std::vector<InputEvent> events;
+  device_.Wait(timeout, events);
+  for (const InputEvent& event : events) Take(event);
+}
+
+void Console::Take(const InputEvent& event) {
+  switch (event.kind) {
+    case InputEvent::Kind::kKey:
+      if (event.key == keys::kF12) {
+        SavePicture();
+      } else if (!event.key.empty()) {
+        keys_.push_back(event.key);
+      }
+      return;
+    case InputEvent::Kind::kInterrupt:
+      throw ProgramExit{130};
+    case InputEvent::Kind::kSuspend:
+      if (device_.Suspend()) Present();
+      return;
+    case InputEvent::Kind::kRedraw:
+      Present();
+      return;
+    case InputEvent::Kind::kClose:
+      throw ProgramExit{0};
+  }
+}
+
+Key Console::WaitKey() {
+  while (keys_.empty()) Pump(std::nullopt);
+  Key key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+Key Console::PollKey() {
+  Pump(0.0);
+  const bool changed = !shown_once_ || screen_.Version() != shown_version_;
+  if (changed && device_.Now() - last_shown_ >= kPollPresentSeconds) Present();
+  if (keys_.empty()) return {};
+  Key key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void Console::Sleep(double seconds) {
+  const double deadline = device_.Now() + seconds;
+  for (;;) {
+    const double left = deadline - device_.Now();
+    if (left <= 0) return;
+    Pump(left);
+  }
+}
+
+void Console::PlayTune(std::string_view music, const std::vector<Note>& notes, bool foreground) {
+  Present();
+  device_.TuneStarts(music);
+  const double now = device_.Now();
+  sound_end_ = std::max(sound_end_, now) + TotalDuration(notes);
+  if (device_.SampleRate() > 0) device_.QueueSamples(SquareWave(notes, device_.SampleRate()));
+  if (foreground) Sleep(sound_end_ - now);
+}
+
+void Console::Beep() {
+  Present();
+  device_.BeepStarts();
+  const double now = device_.Now();
+  sound_end_ = std::max(sound_end_, now) + kBeepNote.Duration();
+  if (device_.SampleRate() > 0) {
+    device_.QueueSamples(SquareWave({kBeepNote}, device_.SampleRate()));
+  } else {
+    device_.Bell();
+  }
+  Sleep(sound_end_ - now);
+}
+
+// The screen as it is now goes into the picture folder as screen-N.json (and screen-N.pbm in a
+// graphics mode), N the first number not yet taken. A folder that cannot be written to takes
+// no picture; the program goes on.
+void Console::SavePicture() {
+  device_.PictureTaken(screen_);
+  const Snapshot snap = TakeSnapshotOf(screen_);
+  int n = 1;
+  auto path = [&](const char* extension) {
+    return JoinHostPath(picture_folder_, "screen-" + std::to_string(n) + extension);
+  };
+  while (files_.Status(path(".json")).kind != FileStatus::Kind::kMissing) ++n;
+  try {
+    WriteWholeFile(files_, path(".json"), snap.Json());
+    if (snap.mode != 0) WriteWholeFile(files_, path(".pbm"), snap.Pbm());
+  } catch (const RuntimeError&) {
+  }
+}
+
+}  // namespace lv

@@ -1,0 +1,91 @@
+// The console: what every front end does the same way, whatever the device. It owns the key
+// policy (Ctrl+C ends the program, Ctrl+Z suspends it where the host can, F12 saves a screen
+// picture and never reaches the program, keys typed during a tune or a pause are kept in
+// order), the redraw limit while the program polls, the screen pictures, the speaker's square
+// wave and the beep.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/music.h"
+#include "platform/screen.h"
+
+namespace lv {
+
+// The PC timer's tick rate: about 18.2 ticks a second.
+inline constexpr double kTimerTicksPerSecond = 1193182.0 / 65536.0;
+
+// While the program polls the keyboard, the screen is shown at most this often (so a plot grows
+// while the user watches, without a redraw per point).
+inline constexpr double kPollPresentSeconds = 0.033;
+
+class Console {
+ public:
+  // Pictures go into `picture_folder` of `files` (the machine's current folder).
+  Console(Device& device, const Screen& screen, FileSystem& files, std::string picture_folder);
+
+  // Shows the model now.
+  void Present();
+  // Waits until a key comes, without spinning.
+  Key WaitKey();
+  // Never waits: "" when no key is there.
+  Key PollKey();
+  // Plays the notes of a music string (given as passed, for the record). In the foreground it
+  // returns when they, and any queued before, are done.
+  void PlayTune(std::string_view music, const std::vector<Note>& notes, bool foreground);
+  void Beep();
+  // Waits this long; keys typed meanwhile are kept.
+  void Sleep(double seconds);
+
+  // Hands the device over for `action` and takes it back after, also when the action fails with
+  // a run-time error (a command that could not run, a program that could not start). Whatever
+  // else escapes (the program ended) leaves it handed over.
+  template <typename Action>
+  auto WithDeviceHandedOver(HandOver why, Action&& action) {
+    device_.Release(why);
+    try {
+      if constexpr (std::is_void_v<decltype(action())>) {
+        action();
+        TakeBack(why);
+      } else {
+        auto result = action();
+        TakeBack(why);
+        return result;
+      }
+    } catch (const RuntimeError&) {
+      TakeBack(why);
+      throw;
+    }
+  }
+
+  // Saves a picture of the screen now, as the screen-picture key does.
+  void SavePicture();
+
+  Device& device() { return device_; }
+
+ private:
+  void TakeBack(HandOver why);
+  void Pump(std::optional<double> timeout);
+  void Take(const InputEvent& event);
+
+  Device& device_;
+  const Screen& screen_;
+  FileSystem& files_;
+  std::string picture_folder_;
+  std::deque<Key> keys_;  // typed, not yet read by the program
+  std::uint64_t shown_version_ = 0;
+  bool shown_once_ = false;
+  double last_shown_ = -1e9;
+  double sound_end_ = 0;  // when the sound queued so far ends, on the device's clock
+};
+
+}  // namespace lv

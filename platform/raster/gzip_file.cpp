@@ -1,0 +1,25 @@
+#include "platform/raster/gzip_file.h"
+
+#include <zlib.h>
+
+#include <array>
+
+namespace lv::raster {
+
+std::optional<std::string> ReadGzipFile(const std::string& path, std::size_t max_bytes) {
+  // gzread reads files that are not compressed as they stand.
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  std::string bytes;
+  std::array<char, 16384> buffer;
+  int n;
+  while ((n = gzread(file, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+    bytes.append(buffer.data(), static_cast<std::size_t>(n));
+    if (bytes.size() > max_bytes) break;
+  }
+  gzclose(file);
+  if (n < 0 || bytes.size() > max_bytes) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace lv::raster
