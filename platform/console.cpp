@@ -9,7 +9,11 @@ namespace lv {
 
 Console::Console(Device& device, const Screen& screen, FileSystem& files,
                  std::string picture_folder)
-    : device_(device), screen_(screen), files_(files), picture_folder_(std::move(picture_folder)) {
+    : device_(device),
+      screen_(screen),
+      files_(files),
+      picture_folder_(std::move(picture_folder)),
+      pictures_(std::make_shared<SnapshotPictureWriter>()) {
   device_.Attach(screen_);
 }
 
@@ -101,22 +105,25 @@ void Console::Beep() {
   Sleep(sound_end_ - now);
 }
 
-// The screen as it is now goes into the picture folder as screen-N.json (and screen-N.pbm in a
-// graphics mode), N the first number not yet taken. A folder that cannot be written to takes
-// no picture; the program goes on.
+// A folder that cannot be written to takes no picture; the program goes on.
 void Console::SavePicture() {
   device_.PictureTaken(screen_);
-  const Snapshot snap = TakeSnapshotOf(screen_);
-  int n = 1;
-  auto path = [&](const char* extension) {
-    return JoinHostPath(picture_folder_, "screen-" + std::to_string(n) + extension);
-  };
-  while (files_.Status(path(".json")).kind != FileStatus::Kind::kMissing) ++n;
   try {
-    WriteWholeFile(files_, path(".json"), snap.Json());
-    if (snap.mode != 0) WriteWholeFile(files_, path(".pbm"), snap.Pbm());
+    pictures_->Save(screen_, files_, picture_folder_);
   } catch (const RuntimeError&) {
   }
+}
+
+void SnapshotPictureWriter::Save(const Screen& screen, FileSystem& files,
+                                 const std::string& folder) {
+  const Snapshot snap = TakeSnapshotOf(screen);
+  int n = 1;
+  auto path = [&](const char* extension) {
+    return JoinHostPath(folder, "screen-" + std::to_string(n) + extension);
+  };
+  while (files.Status(path(".json")).kind != FileStatus::Kind::kMissing) ++n;
+  WriteWholeFile(files, path(".json"), snap.Json());
+  if (snap.mode != 0) WriteWholeFile(files, path(".pbm"), snap.Pbm());
 }
 
 }  // namespace lv

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,10 +29,29 @@ inline constexpr double kTimerTicksPerSecond = 1193182.0 / 65536.0;
 // while the user watches, without a redraw per point).
 inline constexpr double kPollPresentSeconds = 0.033;
 
+// Makes a picture of the screen as files in a folder (the screen-picture key's).
+class PictureWriter {
+ public:
+  virtual ~PictureWriter() = default;
+  // Throws RuntimeError when the folder cannot take it.
+  virtual void Save(const Screen& screen, FileSystem& files, const std::string& folder) = 0;
+};
+
+// The snapshot's files: screen-N.json, and screen-N.pbm in a graphics mode, N the first number
+// not yet taken.
+class SnapshotPictureWriter : public PictureWriter {
+ public:
+  void Save(const Screen& screen, FileSystem& files, const std::string& folder) override;
+};
+
 class Console {
  public:
-  // Pictures go into `picture_folder` of `files` (the machine's current folder).
+  // Pictures go into `picture_folder` of `files` (the machine's current folder), as snapshot
+  // files until SetPictureWriter says otherwise.
   Console(Device& device, const Screen& screen, FileSystem& files, std::string picture_folder);
+  void SetPictureWriter(std::shared_ptr<PictureWriter> pictures) {
+    pictures_ = std::move(pictures);
+  }
 
   // Shows the model now.
   void Present();
@@ -81,6 +101,7 @@ class Console {
   const Screen& screen_;
   FileSystem& files_;
   std::string picture_folder_;
+  std::shared_ptr<PictureWriter> pictures_;
   std::deque<Key> keys_;  // typed, not yet read by the program
   std::uint64_t shown_version_ = 0;
   bool shown_once_ = false;

@@ -81,4 +81,33 @@ std::string ToUtf8(const std::string& cp437_text) {
   return out;
 }
 
+std::vector<char32_t> Utf8CodePoints(std::string_view utf8) {
+  std::vector<char32_t> out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[i++]);
+    const int extra = lead < 0x80           ? 0
+                      : (lead >> 5) == 0x6  ? 1
+                      : (lead >> 4) == 0xE  ? 2
+                      : (lead >> 3) == 0x1E ? 3
+                                            : -1;
+    if (extra < 0) continue;
+    char32_t cp = extra == 0 ? lead : (lead & (0x3F >> extra));
+    int k = 0;
+    for (; k < extra && i < utf8.size(); ++k, ++i) {
+      const auto next = static_cast<unsigned char>(utf8[i]);
+      if ((next & 0xC0) != 0x80) break;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    if (k == extra) out.push_back(cp);
+  }
+  return out;
+}
+
+std::string FromUtf8(std::string_view utf8) {
+  std::string out;
+  for (char32_t cp : Utf8CodePoints(utf8)) out += static_cast<char>(FromUnicode(cp).value_or('?'));
+  return out;
+}
+
 }  // namespace lv::cp437

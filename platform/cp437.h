@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace lv::cp437 {
 
@@ -20,5 +22,11 @@ std::string ToUtf8(const std::string& cp437_text);
 
 // Appends the UTF-8 encoding of a code point.
 void AppendUtf8(std::string& out, char32_t code_point);
+
+// The code points of UTF-8 text; malformed bytes are skipped.
+std::vector<char32_t> Utf8CodePoints(std::string_view utf8);
+
+// UTF-8 text (a host's file names) as code page 437 codes; what has none shows as "?".
+std::string FromUtf8(std::string_view utf8);
 
 }  // namespace lv::cp437

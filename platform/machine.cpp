@@ -19,21 +19,6 @@ namespace {
 constexpr int kMaxChannel = 255;
 constexpr std::size_t kMaxLineLength = 255;
 
-// Host names are UTF-8; the screen shows code page 437.
-std::string ToCp437(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    auto byte = static_cast<unsigned char>(utf8[i]);
-    int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    char32_t cp = length == 1 ? byte : byte & (0x3F >> (length - 1));
-    for (int k = 1; k < length && i + k < utf8.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += length;
-    out += static_cast<char>(cp437::FromUnicode(cp).value_or('?'));
-  }
-  return out;
-}
-
 }  // namespace
 
 Machine::Machine(Device& device, Host& host, MachineOptions options)
@@ -248,7 +233,7 @@ void Machine::ListFiles(std::string_view pattern) {
   if (names.empty()) throw RuntimeError(kFileNotFound, "no file matches " + std::string(pattern));
   constexpr int kColumnWidth = 18;
   for (const std::string& host_name : names) {
-    std::string name = ToCp437(host_name);
+    std::string name = cp437::FromUtf8(host_name);
     int width = (static_cast<int>(name.size()) / kColumnWidth + 1) * kColumnWidth;
     if (screen_.CursorColumn() > 1 && screen_.CursorColumn() - 1 + width > kScreenColumns)
       WriteLine();

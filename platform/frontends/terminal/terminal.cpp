@@ -19,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/frontends/terminal/key_decoder.h"
 #include "platform/frontends/terminal/renderer.h"
+#include "platform/frontends/terminal/terminal_modes.h"
 #include "platform/hosts/posix/signals.h"
 #include "platform/programs.h"
 
@@ -26,145 +27,6 @@ namespace lv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// --- What we set up, and how to undo it ----------------------------------------------------
-//
-// The terminal modes this program turns on, each with the step that undoes it, kept in a fixed
-// array so that signal handlers can run it: they use nothing but write() and tcsetattr(), which
-// are async-signal-safe. This, the self-pipe and the descriptors are process-wide by nature
-// (signal handlers reach them), hence file-scope state; there is one terminal per process.
-struct Setup {
-  enum class Kind { kBytes, kTermios };
-  Kind kind = Kind::kBytes;
-  int fd = -1;
-  const char* apply = "";  // kBytes: what turns the mode on
-  const char* undo = "";   // kBytes: what turns it off
-  termios apply_termios{};
-  termios undo_termios{};
-};
-
-constexpr int kMaxSetups = 8;
-Setup g_setups[kMaxSetups];
-volatile std::sig_atomic_t g_setup_count = 0;
-// True while the terminal is ours (between taking it and giving it back).
-volatile std::sig_atomic_t g_taken = 0;
-int g_pipe[2] = {-1, -1};
-
-void WriteRaw(int fd, const char* bytes, std::size_t length) {
-  int stalls = 0;
-  while (length > 0) {
-    ssize_t n = ::write(fd, bytes, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN && ++stalls <= 50) {
-        // A descriptor in non-blocking mode: wait a little, but never for ever (a signal
-        // handler may be writing).
-        pollfd out{fd, POLLOUT, 0};
-        ::poll(&out, 1, 100);
-        continue;
-      }
-      return;  // the terminal is gone: nothing left to show it
-    }
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
-void ApplySetup(const Setup& setup) {
-  if (setup.kind == Setup::Kind::kTermios) {
-    ::tcsetattr(setup.fd, TCSANOW, &setup.apply_termios);
-  } else {
-    WriteRaw(setup.fd, setup.apply, std::strlen(setup.apply));
-  }
-}
-
-void UndoSetup(const Setup& setup) {
-  if (setup.kind == Setup::Kind::kTermios) {
-    ::tcsetattr(setup.fd, TCSANOW, &setup.undo_termios);
-  } else {
-    WriteRaw(setup.fd, setup.undo, std::strlen(setup.undo));
-  }
-}
-
-void PushSetup(const Setup& setup) {
-  if (g_setup_count >= kMaxSetups) return;
-  ApplySetup(setup);
-  g_setups[g_setup_count] = setup;
-  g_setup_count = g_setup_count + 1;
-}
-
-// Undoes everything, newest first, but keeps the list so that it can be applied again (after a
-// suspension).
-void UndoAllKeep() {
-  for (int i = g_setup_count - 1; i >= 0; --i) UndoSetup(g_setups[i]);
-}
-void ApplyAll() {
-  for (int i = 0; i < g_setup_count; ++i) ApplySetup(g_setups[i]);
-}
-// Undoes everything and forgets it. Also the step a signal that ends the program takes.
-extern "C" void UndoAll() {
-  while (g_setup_count > 0) {
-    g_setup_count = g_setup_count - 1;
-    UndoSetup(g_setups[g_setup_count]);
-  }
-  g_taken = 0;
-}
-
-void Notify(char event) {
-  if (g_pipe[1] >= 0) {
-    int saved = errno;
-    [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &event, 1);
-    errno = saved;
-  }
-}
-
-void InstallHandler(int signal_number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  ::sigaction(signal_number, &action, nullptr);
-}
-
-// Stops the process the way the terminal's suspend key would, with the terminal given back
-// meanwhile; on continuing takes it again and asks for a redraw.
-extern "C" void OnStopSignal(int signal_number) {
-  int saved = errno;
-  bool taken = g_taken != 0;
-  if (taken) UndoAllKeep();
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  ::sigaction(signal_number, &fallback, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(signal_number);
-  // Continued.
-  InstallHandler(signal_number, OnStopSignal);
-  if (taken) ApplyAll();
-  Notify('C');
-  errno = saved;
-}
-
-extern "C" void OnContinueSignal(int) { Notify('C'); }
-extern "C" void OnResizeSignal(int) { Notify('W'); }
-
-// The terminal's own signals: suspension, continuation and resizing.
-constexpr int kTerminalSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-
-void CreatePipe() {
-  if (g_pipe[0] >= 0) return;
-  if (::pipe(g_pipe) != 0) {
-    g_pipe[0] = g_pipe[1] = -1;
-    return;
-  }
-  for (int fd : g_pipe) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
-}
 
 int MillisecondsSince(Clock::time_point then) {
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then);
@@ -185,7 +47,6 @@ struct TerminalDevice::Impl {
   std::deque<Key> held;  // keys typed while the size notice shows
 
   bool handlers_installed = false;
-  struct sigaction saved[std::size(kTerminalSignals)]{};
   bool have_original = false;
   termios original{};
   bool resize_asked = false;
@@ -198,30 +59,21 @@ struct TerminalDevice::Impl {
 
   void InstallHandlers() {
     if (handlers_installed) return;
-    CreatePipe();
-    void (*handlers[])(int) = {OnStopSignal, OnContinueSignal, OnResizeSignal};
-    for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i) {
-      struct sigaction action {};
-      action.sa_handler = handlers[i];
-      sigemptyset(&action.sa_mask);
-      action.sa_flags = SA_RESTART;
-      ::sigaction(kTerminalSignals[i], &action, &saved[i]);
-    }
-    posix::AddEndingAction(UndoAll);
+    terminal::InstallTerminalSignals();
+    posix::AddEndingAction(terminal::UndoModes);
     handlers_installed = true;
   }
 
   void UninstallHandlers() {
     if (!handlers_installed) return;
-    for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i)
-      ::sigaction(kTerminalSignals[i], &saved[i], nullptr);
-    posix::RemoveEndingAction(UndoAll);
+    terminal::UninstallTerminalSignals();
+    posix::RemoveEndingAction(terminal::UndoModes);
     handlers_installed = false;
   }
 
   // Raw keyboard, alternate screen, cursor and colours: each pushed with its undo step.
   void Take() {
-    if (g_taken) return;
+    if (terminal::ModesOn()) return;
     if (!have_original && ::tcgetattr(options.in_fd, &original) == 0) have_original = true;
     if (have_original) {
       termios raw = original;
@@ -233,18 +85,12 @@ struct TerminalDevice::Impl {
       raw.c_cflag |= CS8;
       raw.c_cc[VMIN] = 1;
       raw.c_cc[VTIME] = 0;
-      Setup keyboard;
-      keyboard.kind = Setup::Kind::kTermios;
-      keyboard.fd = options.in_fd;
-      keyboard.apply_termios = raw;
-      keyboard.undo_termios = original;
-      PushSetup(keyboard);
+      terminal::PushTermios(options.in_fd, raw, original);
     }
     // Undone last, so the output ends by leaving the alternate screen and showing the cursor.
-    PushSetup(Setup{Setup::Kind::kBytes, options.out_fd, "", "\x1b[?25h", {}, {}});
-    PushSetup(Setup{Setup::Kind::kBytes, options.out_fd, "\x1b[?1049h", "\x1b[?1049l", {}, {}});
-    PushSetup(Setup{Setup::Kind::kBytes, options.out_fd, "", "\x1b[0m", {}, {}});
-    g_taken = 1;
+    terminal::PushBytes(options.out_fd, "", "\x1b[?25h");
+    terminal::PushBytes(options.out_fd, "\x1b[?1049h", "\x1b[?1049l");
+    terminal::PushBytes(options.out_fd, "", "\x1b[0m");
     CheckSize();
     if (too_small && !resize_asked) {
       // xterm and its kin resize their window on request; give the old size back at the end.
@@ -253,13 +99,13 @@ struct TerminalDevice::Impl {
       std::snprintf(undo_resize, sizeof undo_resize, "\x1b[8;%d;%dt", rows, columns);
       char ask[32];
       std::snprintf(ask, sizeof ask, "\x1b[8;%d;%dt", kScreenRows, kScreenColumns);
-      PushSetup(Setup{Setup::Kind::kBytes, options.out_fd, "", undo_resize, {}, {}});
-      WriteRaw(options.out_fd, ask, std::strlen(ask));
+      terminal::PushBytes(options.out_fd, "", undo_resize);
+      terminal::WriteAll(options.out_fd, ask, std::strlen(ask));
     }
     Invalidate();
   }
 
-  void GiveBack() { UndoAll(); }
+  void GiveBack() { terminal::UndoModes(); }
 
   void Invalidate() {
     renderer.Invalidate();
@@ -279,7 +125,7 @@ struct TerminalDevice::Impl {
   }
 
   void Show(const Screen& screen) {
-    if (!g_taken) return;
+    if (!terminal::ModesOn()) return;
     if (too_small) {
       if (!notice_shown) {
         char notice[160];
@@ -287,7 +133,7 @@ struct TerminalDevice::Impl {
                       "\x1b[0m\x1b[2J\x1b[H\x1b[?25lPlease make this terminal at least %d x %d "
                       "(now %d x %d)",
                       kScreenColumns, kScreenRows, columns, rows);
-        WriteRaw(options.out_fd, notice, std::strlen(notice));
+        terminal::WriteAll(options.out_fd, notice, std::strlen(notice));
         notice_shown = true;
         renderer.Invalidate();
       }
@@ -296,15 +142,12 @@ struct TerminalDevice::Impl {
     notice_shown = false;
     std::string bytes = renderer.Update(screen);
     // One write per update: the terminal never shows half a frame for long.
-    if (!bytes.empty()) WriteRaw(options.out_fd, bytes.data(), bytes.size());
+    if (!bytes.empty()) terminal::WriteAll(options.out_fd, bytes.data(), bytes.size());
   }
 
   // Events from the signal handlers: after a resize or a continuation the picture is redrawn.
   void TakeNotifications(std::vector<InputEvent>& events) {
-    char bytes[64];
-    bool redraw = false;
-    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) redraw = true;
-    if (redraw && g_taken) {
+    if (terminal::TakeNotifications() && terminal::ModesOn()) {
       CheckSize();
       Invalidate();
       events.push_back({InputEvent::Kind::kRedraw, {}});
@@ -349,8 +192,8 @@ struct TerminalDevice::Impl {
       const int left = std::max(0, decoder.EscDelayMs() - MillisecondsSince(last_byte));
       timeout_ms = timeout_ms < 0 ? left : std::min(left, timeout_ms);
     }
-    pollfd fds[2] = {{options.in_fd, POLLIN, 0}, {g_pipe[0], POLLIN, 0}};
-    if (::poll(fds, g_pipe[0] >= 0 ? 2 : 1, timeout_ms) > 0) {
+    pollfd fds[2] = {{options.in_fd, POLLIN, 0}, {terminal::NotificationFd(), POLLIN, 0}};
+    if (::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms) > 0) {
       if (fds[1].revents & POLLIN) TakeNotifications(events);
       if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
     }
@@ -377,7 +220,7 @@ void TerminalDevice::Wait(std::optional<double> timeout, std::vector<InputEvent>
 }
 
 void TerminalDevice::Bell() {
-  if (g_taken) WriteRaw(impl_->options.out_fd, "\a", 1);
+  if (terminal::ModesOn()) terminal::WriteAll(impl_->options.out_fd, "\a", 1);
 }
 
 void TerminalDevice::Release(HandOver /*why*/) {

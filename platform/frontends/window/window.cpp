@@ -70,35 +70,6 @@ std::optional<InputEvent> EventOfPress(const SDL_Keysym& keysym) {
   return std::nullopt;
 }
 
-// Decodes UTF-8 text input into code points; malformed bytes are skipped.
-std::vector<char32_t> CodePoints(const char* text) {
-  std::vector<char32_t> out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p != 0) {
-    int extra = *p < 0x80           ? 0
-                : (*p >> 5) == 0x6  ? 1
-                : (*p >> 4) == 0xE  ? 2
-                : (*p >> 3) == 0x1E ? 3
-                                    : -1;
-    if (extra < 0) {
-      ++p;
-      continue;
-    }
-    char32_t cp = extra == 0 ? *p : (*p & (0x3F >> extra));
-    ++p;
-    bool ok = true;
-    for (int i = 0; i < extra; ++i, ++p) {
-      if ((*p & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (*p & 0x3F);
-    }
-    if (ok) out.push_back(cp);
-  }
-  return out;
-}
-
 std::string OneLine(std::string text) {
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
@@ -243,7 +214,7 @@ struct WindowDevice::Impl {
         }
         break;
       case SDL_TEXTINPUT:
-        for (char32_t cp : CodePoints(event.text.text)) {
+        for (char32_t cp : cp437::Utf8CodePoints(event.text.text)) {
           std::optional<std::uint8_t> code = cp437::FromUnicode(cp);
           if (code && *code >= 32)
             events.push_back({InputEvent::Kind::kKey, Key(1, static_cast<char>(*code))});
