@@ -81,25 +81,25 @@ void Simulations::CentralLimitDemonstration() {
       toolkit_.ResetScreen();
       WriteCentred(1, "CENTRAL LIMIT DEMONSTRATION");
     });
-    int result = 0;
-    machine_.Step(kCltExplanation, [&] { result = ShowExplanation(kExplanation, 3); });
-    if (result == 1) return;
-
     bool cancelled = false;
+    machine_.Step(kCltExplanation,
+                  [&] { cancelled = ShowExplanation(kExplanation, 3) == ui::PickResult::kEsc; });
+    if (cancelled) return;
+
     machine_.Step(kCltChoice, [&] {
       toolkit_.ClearArea();
-      ui::PickListArgs args;
-      args.Items = {"Normal Distribution", "Uniform Distribuion", "Exponential Distribution"};
-      args.ListTitle = "Choose PDF to Use";
-      args.WinRows = 6;
-      args.WinTop = 7;
-      args.WinLeft = 26;
-      args.WinWidth = 25;
-      args.PlainBar = 0;
-      args.LetterSelect = 1;
-      args.CursorRow = 1;
+      ui::PickListArgs args{
+          .Items = {"Normal Distribution", "Uniform Distribuion", "Exponential Distribution"},
+          .WinRows = 6,
+          .WinTop = 7,
+          .WinWidth = 25,
+          .WinLeft = 26,
+          .ListTitle = "Choose PDF to Use",
+          .PlainBar = false,
+          .LetterSelect = true,
+          .CursorRow = 1};
       const ui::PickListResult chosen = toolkit_.PickList(args);
-      if (chosen.ResultCode == 1) {
+      if (chosen.ResultCode == ui::PickResult::kEsc) {
         cancelled = true;
         toolkit_.ClearArea();
         return;

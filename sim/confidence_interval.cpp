@@ -79,9 +79,10 @@ void Simulations::ConfidenceIntervalSimulation() {
       toolkit_.ResetScreen();
       WriteCentred(1, "LUMAVERO SIMULATIONS");
     });
-    int result = 0;
-    machine_.Step(kCiExplanation, [&] { result = ShowExplanation(kExplanation, 6); });
-    if (result == 1) return;
+    bool cancelled = false;
+    machine_.Step(kCiExplanation,
+                  [&] { cancelled = ShowExplanation(kExplanation, 6) == ui::PickResult::kEsc; });
+    if (cancelled) return;
 
     machine_.Step(kCiWaitMessage, [&] {
       toolkit_.ResetScreen();

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "platform/keys.h"
-#include "platform/numbers.h"
 #include "ui/toolkit.h"
 
 namespace lv::ui {
@@ -39,11 +38,11 @@ std::string First(const std::string& text, int count) {
 // within start .. start + width (one cell past the field only right after an insert at its end).
 // The working text can differ from the screen (a key typed past its end is shown at the cursor
 // but appended to the text), which is why Enter reads the field back from the screen.
-EditOutcome Toolkit::EditLine(const std::string& initial, float FieldWidth) {
+EditOutcome Toolkit::EditLine(const std::string& initial, int FieldWidth) {
   const int row = machine_.CursorRow();
   const int entry_column = machine_.CursorColumn();
   const int start = entry_column - static_cast<int>(initial.size());
-  const int width = ToInt16(FieldWidth);
+  const int width = FieldWidth;
   std::string text = initial;
   machine_.MoveCursor(row, entry_column, true);
 
@@ -61,14 +60,15 @@ EditOutcome Toolkit::EditLine(const std::string& initial, float FieldWidth) {
     if (code < 32) {
       if (code == kEscCode) {
         show_at_start(std::string(static_cast<std::size_t>(width > 0 ? width : 0), ' '));
-        return {.text = "", .ResultCode = 7};
+        return {.text = "", .ResultCode = EditResult::kCancelled};
       }
       if (code == kEnterCode) {
         std::string field;
         for (int i = 1; i <= width; ++i)
           field += static_cast<char>(machine_.CellCharacter(row, start + i - 1));
         const std::size_t first = field.find_first_not_of(' ');
-        return {.text = first == std::string::npos ? "" : field.substr(first), .ResultCode = 0};
+        return {.text = first == std::string::npos ? "" : field.substr(first),
+                .ResultCode = EditResult::kAccepted};
       }
       if (code == kBackspaceCode) {
         // Removes the character left of the cursor; a blank at the end keeps the text's length
@@ -96,7 +96,7 @@ EditOutcome Toolkit::EditLine(const std::string& initial, float FieldWidth) {
           break;
         case kDeleteScan:
           // Delete on a one-character text ends the editor with that text as it stands.
-          if (length() == 1) return {.text = text, .ResultCode = 0};
+          if (length() == 1) return {.text = text, .ResultCode = EditResult::kAccepted};
           text = First(text, c - start) + From(text, c - start + 1);
           show_at_start(text);
           machine_.MoveCursor(row, c);

@@ -38,8 +38,6 @@ std::string Line(const std::string& item, int width) {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-int Whole(double value) { return ToInt16(value); }
-
 }  // namespace
 
 PickListResult Toolkit::PickList(PickListArgs& args) {
@@ -48,15 +46,14 @@ PickListResult Toolkit::PickList(PickListArgs& args) {
   const int count = static_cast<int>(items.size());
   if (count == 0) {
     // Nothing to choose from: as if the user had cancelled.
-    result.ResultCode = 1;
+    result.ResultCode = PickResult::kEsc;
     result.CurrentItem = 0;
     return result;
   }
   const ColourScheme& colours = settings_.Colours;
   int cursor_row = args.CursorRow;
 
-  for (;;) {  // once per drawing of the window (again after F1)
-    result.ResultCode = 0;
+  for (;;) {             // once per drawing of the window (again after F1)
     int marker_row = 0;  // the row of the scroll marker drawn last; 0 for none yet
 
     if (args.WinTop == 0) args.WinTop = 1;
@@ -80,8 +77,8 @@ PickListResult Toolkit::PickList(PickListArgs& args) {
     DrawFramedBox(top, rows, args.WinLeft, width, args.ListTitle, args.ListFooter);
 
     int top_item = 1;
-    const int text_column = Whole(args.WinLeft + 1.0f);
-    const int border_column = Whole(args.WinLeft + static_cast<float>(width) + 1.0f);
+    const int text_column = args.WinLeft + 1;
+    const int border_column = args.WinLeft + width + 1;
     if (cursor_row <= 0 || cursor_row > rows) cursor_row = 1;
 
     Move move = Move::kNone;
@@ -114,18 +111,19 @@ PickListResult Toolkit::PickList(PickListArgs& args) {
       }
 
       machine_.MoveCursor(top + cursor_row, text_column);
-      SetPair(args.PlainBar != 0 ? colours.MarkedPair : colours.BarPair);
+      SetPair(args.PlainBar ? colours.MarkedPair : colours.BarPair);
       const int current = top_item + cursor_row - 1;
-      result.CurrentItem = static_cast<float>(current);
+      result.CurrentItem = current;
       Put(Line(items[static_cast<std::size_t>(current - 1)], width));
       SetPair(colours.WindowPair);
 
       if (scrollable) {
-        // The marker's place on the right border shows how far down the list the bar is.
+        // The marker's place on the right border shows how far down the list the bar is: a
+        // single-precision quotient rounded half to even, both of which decide the row.
         const float where = static_cast<float>(top) + static_cast<float>(rows) *
                                                           static_cast<float>(current) /
                                                           static_cast<float>(count);
-        int row = Whole(where);
+        int row = static_cast<int>(RoundHalfEven(where));
         if (row == top) row = top + 1;
         if (marker_row != 0) {
           machine_.MoveCursor(marker_row, border_column);
@@ -155,21 +153,21 @@ PickListResult Toolkit::PickList(PickListArgs& args) {
           cursor_row = 1;
           top_item = 1;
         } else if (key == keys::kLeft || key == keys::kRight) {
-          result.ResultCode = 7;
+          result.ResultCode = PickResult::kSideways;
           result.CursorRow = 1;
           move = Move::kEnded;
         } else if (key == keys::kEsc) {
-          result.ResultCode = 1;
+          result.ResultCode = PickResult::kEsc;
           result.CursorRow = cursor_row;
           move = Move::kEnded;
         } else if (key == keys::kEnter) {
-          result.ResultCode = 2;
+          result.ResultCode = PickResult::kChosen;
           result.CursorRow = cursor_row;
           move = Move::kEnded;
         } else if (key == keys::kF1) {
           if (show_help_) show_help_();
           move = Move::kRestart;
-        } else if (args.LetterSelect == 0) {
+        } else if (!args.LetterSelect) {
           redraw = false;
         } else {
           // The first item that begins with the key, upper-cased; items are compared as they
@@ -180,7 +178,7 @@ PickListResult Toolkit::PickList(PickListArgs& args) {
             if (item.empty())
               throw RuntimeError(kIllegalFunctionCall, "empty item in a letter-select list");
             if (item[0] == wanted) {
-              result.ResultCode = 2;
+              result.ResultCode = PickResult::kChosen;
               result.CursorRow = i;
               move = Move::kEnded;
               break;
