@@ -7,17 +7,12 @@
 namespace lv::ui {
 namespace {
 
-constexpr unsigned char kEnterCode = 13;
-constexpr unsigned char kEscCode = 27;
-constexpr unsigned char kBackspaceCode = 8;
-constexpr char kLeftScan = 'K';
-constexpr char kRightScan = 'M';
-constexpr char kHomeScan = 'G';
-constexpr char kEndScan = 'O';
-constexpr char kDeleteScan = 'S';
-
 // The short low beep of a full field.
 constexpr const char* kFullFieldBeep = "o1c64";
+
+// A key that types its character: codes 32..255. Control codes and the extended keys (code 0
+// and a scan code) lie below.
+bool Typed(const Key& key) { return static_cast<unsigned char>(key[0]) >= 32; }
 
 // Characters of `text` from 0-based `from` on ("" past its end).
 std::string From(const std::string& text, int from) {
@@ -54,74 +49,59 @@ EditOutcome Toolkit::EditLine(const std::string& initial, int FieldWidth) {
 
   for (;;) {
     const Key key = ReadKey();
-    const auto code = static_cast<unsigned char>(key[0]);
     const int c = machine_.CursorColumn();
 
-    if (code < 32) {
-      if (code == kEscCode) {
-        show_at_start(std::string(static_cast<std::size_t>(width > 0 ? width : 0), ' '));
-        return {.text = "", .ResultCode = EditResult::kCancelled};
-      }
-      if (code == kEnterCode) {
-        std::string field;
-        for (int i = 1; i <= width; ++i)
-          field += static_cast<char>(machine_.CellCharacter(row, start + i - 1));
-        const std::size_t first = field.find_first_not_of(' ');
-        return {.text = first == std::string::npos ? "" : field.substr(first),
-                .ResultCode = EditResult::kAccepted};
-      }
-      if (code == kBackspaceCode) {
-        // Removes the character left of the cursor; a blank at the end keeps the text's length
-        // and erases the field's last character on the screen.
-        if (text.empty() || c <= start) continue;
-        text = First(text, c - 1 - start) + From(text, c - start) + " ";
-        show_at_start(text);
-        machine_.MoveCursor(row, c - 1);
-        continue;
-      }
-      if (!IsExtended(key)) continue;
-      switch (key[1]) {
-        case kLeftScan:
-          if (c > start) machine_.MoveCursor(row, c - 1, true);
-          break;
-        case kRightScan:
-          // The cursor may pass the end of the text, up to the field's last cell.
-          if (start + width - 1 > c) machine_.MoveCursor(row, c + 1, true);
-          break;
-        case kHomeScan:
-          machine_.MoveCursor(row, start);
-          break;
-        case kEndScan:
-          machine_.MoveCursor(row, start + length());
-          break;
-        case kDeleteScan:
-          // Delete on a one-character text ends the editor with that text as it stands.
-          if (length() == 1) return {.text = text, .ResultCode = EditResult::kAccepted};
-          text = First(text, c - start) + From(text, c - start + 1);
-          show_at_start(text);
-          machine_.MoveCursor(row, c);
-          Put(" ");
-          show_at_start(text + " ");
-          machine_.MoveCursor(row, c);
-          break;
-        default:
-          break;
-      }
-      continue;
+    if (key == keys::kEsc) {
+      show_at_start(std::string(static_cast<std::size_t>(width > 0 ? width : 0), ' '));
+      return {.text = "", .ResultCode = EditResult::kCancelled};
     }
-
-    // A printable key (codes 32..255).
-    if (length() >= width) {
-      machine_.PlayTune(kFullFieldBeep);
-    } else if (start + length() < c) {
-      text += key[0];
-      Put(std::string(1, key[0]));
-    } else {
-      const int before = c - start;
-      text = First(text, before) + key[0] + From(text, before);
+    if (key == keys::kEnter) {
+      std::string field;
+      for (int i = 1; i <= width; ++i)
+        field += static_cast<char>(machine_.CellCharacter(row, start + i - 1));
+      const std::size_t first = field.find_first_not_of(' ');
+      return {.text = first == std::string::npos ? "" : field.substr(first),
+              .ResultCode = EditResult::kAccepted};
+    }
+    if (key == keys::kBackspace) {
+      // Removes the character left of the cursor; a blank at the end keeps the text's length
+      // and erases the field's last character on the screen.
+      if (text.empty() || c <= start) continue;
+      text = First(text, c - 1 - start) + From(text, c - start) + " ";
       show_at_start(text);
-      machine_.MoveCursor(row, c + 1);
+      machine_.MoveCursor(row, c - 1);
+    } else if (key == keys::kLeft) {
+      if (c > start) machine_.MoveCursor(row, c - 1, true);
+    } else if (key == keys::kRight) {
+      // The cursor may pass the end of the text, up to the field's last cell.
+      if (start + width - 1 > c) machine_.MoveCursor(row, c + 1, true);
+    } else if (key == keys::kHome) {
+      machine_.MoveCursor(row, start);
+    } else if (key == keys::kEnd) {
+      machine_.MoveCursor(row, start + length());
+    } else if (key == keys::kDel) {
+      // Delete on a one-character text ends the editor with that text as it stands.
+      if (length() == 1) return {.text = text, .ResultCode = EditResult::kAccepted};
+      text = First(text, c - start) + From(text, c - start + 1);
+      show_at_start(text);
+      machine_.MoveCursor(row, c);
+      Put(" ");
+      show_at_start(text + " ");
+      machine_.MoveCursor(row, c);
+    } else if (Typed(key)) {
+      if (length() >= width) {
+        machine_.PlayTune(kFullFieldBeep);
+      } else if (start + length() < c) {
+        text += key[0];
+        Put(std::string(1, key[0]));
+      } else {
+        const int before = c - start;
+        text = First(text, before) + key[0] + From(text, before);
+        show_at_start(text);
+        machine_.MoveCursor(row, c + 1);
+      }
     }
+    // Any other key (Tab, other control codes, other extended keys) is ignored.
   }
 }
 
