@@ -139,6 +139,10 @@ class Toolkit {
                      std::string& footer);
   Key ReadKey();
 
+  // The steps of PickList and EditLine, defined beside them.
+  class PickListRun;
+  class LineEditRun;
+
   Machine& machine_;
   const Settings& settings_;
   std::function<void()> show_help_;
