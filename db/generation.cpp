@@ -76,7 +76,7 @@ void Databases::GenerateDataSets() {
         .LetterSelect = 1,
         .CursorRow = 1};
     const ui::PickListResult chosen = toolkit_.PickList(list);
-    if (chosen.ResultCode == 1) {
+    if (chosen.ResultCode == ui::PickResult::kEsc) {
       toolkit_.ClearArea();
       return;
     }

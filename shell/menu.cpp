@@ -2,6 +2,9 @@
 // and choose, and the dispatch to the activities.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/numbers.h"
 #include "shell/lvsimu.h"
@@ -30,6 +33,101 @@ std::string PadTo(std::string text, std::size_t width) {
 }
 
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// A remembered choice above this (the help key's) starts the menu on item 1 again.
+constexpr int kHighestKeptChoice = 30;
+
+// Where the framed menu stands: centred on the screen, as wide as its widest item.
+struct MenuLayout {
+  int top = 1;    // the row of the top border
+  int left = 1;   // the column of the left border
+  int width = 1;  // the widest item's length
+  int count = 0;  // the items, the quit item last
+  // The row of item k: below the first separator from item 7 on, the quit item below the
+  // second.
+  int RowOf(int k) const {
+    return top + (k <= kBuiltInItemCount ? k : k < count ? k + 1 : count + 2);
+  }
+};
+
+MenuLayout PlaceMenu(const std::vector<std::string>& items) {
+  const int n = static_cast<int>(items.size());
+  std::size_t widest = 1;
+  for (const std::string& item : items) widest = std::max(widest, item.size());
+  const int width = static_cast<int>(widest);
+  return {.top = static_cast<int>(RoundHalfEven((20.0 - n) / 2.0)),
+          .left = static_cast<int>(RoundHalfEven((78.0 - width) / 2.0)),
+          .width = width,
+          .count = n};
+}
+
+// The frame with every item, in the screen colours; the cursor hidden.
+void DrawMenuFrame(Machine& machine, ui::Toolkit& toolkit, const MenuLayout& menu,
+                   const std::vector<std::string>& items) {
+  machine.ShowCursor(false);
+  toolkit.SetPair(toolkit.colours().ScreenPair);
+  auto line = [&](int row, std::uint8_t left, std::uint8_t fill, std::uint8_t right) {
+    machine.MoveCursor(row, menu.left);
+    machine.Write(std::string(1, static_cast<char>(left)) + Repeat(fill, menu.width + 2) +
+                  std::string(1, static_cast<char>(right)));
+  };
+  const int n = menu.count;
+  line(menu.top, kTopLeft, kHorizontal, kTopRight);
+  for (int k = 1; k <= n; ++k) {
+    if (k == kBuiltInItemCount + 1) line(menu.top + 7, kVertical, kDoubleHorizontal, kVertical);
+    if (k == n) line(menu.top + n + 1, kVertical, kDoubleHorizontal, kVertical);
+    machine.MoveCursor(menu.RowOf(k), menu.left);
+    machine.Write(std::string(1, static_cast<char>(kVertical)) + " " +
+                  PadTo(items[k - 1], menu.width + 1) +
+                  std::string(1, static_cast<char>(kVertical)));
+  }
+  line(menu.top + n + 3, kBottomLeft, kHorizontal, kBottomRight);
+}
+
+// Item k in `pair` (the highlight, or the screen colours to take it away); leaves the screen
+// colours in force.
+void DrawMenuItem(Machine& machine, ui::Toolkit& toolkit, const MenuLayout& menu,
+                  const std::vector<std::string>& items, int k, const ui::ColourPair& pair) {
+  machine.MoveCursor(menu.RowOf(k), menu.left + 2);
+  toolkit.SetPair(pair);
+  machine.Write(PadTo(items[k - 1], menu.width + 1));
+  toolkit.SetPair(toolkit.colours().ScreenPair);
+}
+
+// What a key does in the menu: nothing, a move of the highlight to another item, or a choice
+// that ends the menu.
+struct MenuKey {
+  enum class Kind { kIgnored, kMove, kChoice };
+  Kind kind = Kind::kIgnored;
+  int item = 0;  // the item moved to, or the choice
+};
+
+// The arrows move round the menu (Right and PgUp as Up, Left and PgDn as Down), Home and End go
+// to the first and the last item. Enter chooses the highlighted item, Esc the quit item, F1 the
+// help. A character key chooses the item that begins with it in either case (the last such
+// item, never the quit item); one that begins no item, and any other key, is ignored.
+MenuKey MenuKeyEffect(const Key& key, int choice, const std::vector<std::string>& items) {
+  const int n = static_cast<int>(items.size());
+  auto move_to = [n](int target) {
+    if (target < 1) target = n;
+    if (target > n) target = 1;
+    return MenuKey{.kind = MenuKey::Kind::kMove, .item = target};
+  };
+  auto chosen = [](int item) { return MenuKey{.kind = MenuKey::Kind::kChoice, .item = item}; };
+
+  if (key == keys::kEnter) return chosen(choice);
+  if (key == keys::kEsc) return chosen(n);
+  if (key == keys::kF1) return chosen(kHelpChoice);
+  if (key == keys::kUp || key == keys::kRight || key == keys::kPgUp) return move_to(choice - 1);
+  if (key == keys::kDown || key == keys::kLeft || key == keys::kPgDn) return move_to(choice + 1);
+  if (key == keys::kHome) return move_to(1);
+  if (key == keys::kEnd) return move_to(n);
+  if (key.size() != 1) return {};  // other extended keys
+  int match = 0;
+  for (int k = 1; k < n; ++k)
+    if (!items[k - 1].empty() && Upper(items[k - 1][0]) == Upper(key[0])) match = k;
+  return match != 0 ? chosen(match) : MenuKey{};
+}
 
 }  // namespace
 
@@ -117,82 +215,23 @@ void LvSimu::ShowMainMenu() {
 
 void LvSimu::MenuSelect() {
   const ui::ColourScheme& colours = settings.Colours;
-  const int n = MenuItemCount();
   machine.FlushKeys();
+  const MenuLayout menu = PlaceMenu(MenuItems);
+  DrawMenuFrame(machine, toolkit, menu, MenuItems);
 
-  const int top = static_cast<int>(RoundHalfEven((20.0 - n) / 2.0));
-  std::size_t widest = 1;
-  for (const std::string& item : MenuItems) widest = std::max(widest, item.size());
-  const int W = static_cast<int>(widest);
-  const int L = static_cast<int>(RoundHalfEven((78.0 - W) / 2.0));
-  // Row offset of item k within the frame: below the first separator from item 7 on, and the
-  // quit item below the second.
-  auto row_of = [&](int k) { return top + (k <= kBuiltInItemCount ? k : k < n ? k + 1 : n + 2); };
-
-  machine.ShowCursor(false);
-  toolkit.SetPair(colours.ScreenPair);
-  auto line = [&](int row, std::uint8_t left, std::uint8_t fill, std::uint8_t right) {
-    machine.MoveCursor(row, L);
-    machine.Write(std::string(1, static_cast<char>(left)) + Repeat(fill, W + 2) +
-                  std::string(1, static_cast<char>(right)));
-  };
-  line(top, kTopLeft, kHorizontal, kTopRight);
-  for (int k = 1; k <= n; ++k) {
-    if (k == kBuiltInItemCount + 1) line(top + 7, kVertical, kDoubleHorizontal, kVertical);
-    if (k == n) line(top + n + 1, kVertical, kDoubleHorizontal, kVertical);
-    machine.MoveCursor(row_of(k), L);
-    machine.Write(std::string(1, static_cast<char>(kVertical)) + " " +
-                  PadTo(MenuItems[k - 1], W + 1) + std::string(1, static_cast<char>(kVertical)));
-  }
-  line(top + n + 3, kBottomLeft, kHorizontal, kBottomRight);
-
-  if (MenuChoice == 0 || MenuChoice > 30) MenuChoice = 1;
-  auto draw_item = [&](int k, const ui::ColourPair& pair) {
-    machine.MoveCursor(row_of(k), L + 2);
-    toolkit.SetPair(pair);
-    machine.Write(PadTo(MenuItems[k - 1], W + 1));
-    toolkit.SetPair(colours.ScreenPair);
-  };
-  draw_item(MenuChoice, colours.WindowPair);
-
+  if (MenuChoice == 0 || MenuChoice > kHighestKeptChoice) MenuChoice = 1;
+  DrawMenuItem(machine, toolkit, menu, MenuItems, MenuChoice, colours.WindowPair);
   for (;;) {
-    const Key key = machine.WaitKey();
-    int target = 0;
-    if (key == keys::kEnter) return;
-    if (key == keys::kEsc) {
-      MenuChoice = static_cast<std::int16_t>(n);
+    const MenuKey effect = MenuKeyEffect(machine.WaitKey(), MenuChoice, MenuItems);
+    if (effect.kind == MenuKey::Kind::kChoice) {
+      MenuChoice = static_cast<std::int16_t>(effect.item);
       return;
     }
-    if (key == keys::kF1) {
-      MenuChoice = kHelpChoice;
-      return;
+    if (effect.kind == MenuKey::Kind::kMove) {
+      DrawMenuItem(machine, toolkit, menu, MenuItems, MenuChoice, colours.ScreenPair);
+      MenuChoice = static_cast<std::int16_t>(effect.item);
+      DrawMenuItem(machine, toolkit, menu, MenuItems, MenuChoice, colours.WindowPair);
     }
-    if (key == keys::kUp || key == keys::kRight || key == keys::kPgUp) {
-      target = MenuChoice - 1;
-    } else if (key == keys::kDown || key == keys::kLeft || key == keys::kPgDn) {
-      target = MenuChoice + 1;
-    } else if (key == keys::kHome) {
-      target = 1;
-    } else if (key == keys::kEnd) {
-      target = n;
-    } else if (key.size() == 1) {
-      // Shortcut: the first character of each item but the quit item; the last match wins.
-      int match = 0;
-      for (int k = 1; k < n; ++k)
-        if (!MenuItems[k - 1].empty() && Upper(MenuItems[k - 1][0]) == Upper(key[0])) match = k;
-      if (match != 0) {
-        MenuChoice = static_cast<std::int16_t>(match);
-        return;
-      }
-      continue;
-    } else {
-      continue;  // other extended keys are ignored
-    }
-    if (target < 1) target = n;
-    if (target > n) target = 1;
-    draw_item(MenuChoice, colours.ScreenPair);
-    MenuChoice = static_cast<std::int16_t>(target);
-    draw_item(MenuChoice, colours.WindowPair);
   }
 }
 

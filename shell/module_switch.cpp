@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/errors.h"
 #include "shell/lvsimu.h"
 
 namespace lv::shell {
@@ -49,11 +48,9 @@ void LvSimu::SwitchModule(const std::string& M) {
     // A start that fails is this operation's own business: no error report, the low tone and
     // the swap-disk prompt instead. A start that succeeds does not come back (the program is
     // replaced, or the run ends with ProgramExit, which passes through untouched).
-    {
-      HandlerScope own_handling(machine.handlers(), [](const RuntimeError&) {});
-      machine.Step(kRefStart, [&] { machine.StartProgram(M); });
-      machine.Step(kRefStartFailed, [&] { machine.PlayTune(kStartFailedTune); });
-      machine.Step(kRefStartFailed, [&] { machine.CloseAll(); });
+    if (machine.Attempt(kRefStart, [&] { machine.StartProgram(M); })) {
+      machine.Attempt(kRefStartFailed, [&] { machine.PlayTune(kStartFailedTune); });
+      machine.Attempt(kRefStartFailed, [&] { machine.CloseAll(); });
     }
   } while (SwapDiskPrompt(M));
 }

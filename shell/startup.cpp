@@ -1,6 +1,7 @@
 // Start-up: the seed, the title screen, the settings file lvcfg.ini and the module list
 // LVMENU.INI, and the menu table.
 #include <algorithm>
+#include <optional>
 
 #include "platform/numbers.h"
 #include "shell/lvsimu.h"
@@ -13,6 +14,9 @@ constexpr int kSettingsChannel = 1;
 // Error references of start-up: one number per group of steps.
 constexpr std::int32_t kRefTitlePause = 1200;  // the title screen's pause and the key flush
 constexpr std::int32_t kRefBuildMenu = 1210;   // building the menu table
+// Reading the two files: a failure there has a fallback of its own and is never reported.
+constexpr std::int32_t kRefSettingsFile = 1220;
+constexpr std::int32_t kRefModuleList = 1230;
 
 const std::string kTitle = "LUMAVERO 2.10";
 const std::string kModuleTitle = "Data Generation and Simulations";
@@ -89,7 +93,7 @@ void LvSimu::LoadSettings() {
 
   // The settings file. Any failure stops the reading: the colours fall back as a whole, the
   // path and mode keep what was read.
-  try {
+  const std::optional<RuntimeError> settings_error = machine.Attempt(kRefSettingsFile, [&] {
     machine.CloseAll();
     machine.OpenTextRead(kSettingsChannel, "lvcfg.ini");
     settings.DataPath = machine.ReadLineFrom(kSettingsChannel);
@@ -109,7 +113,8 @@ void LvSimu::LoadSettings() {
     // they count as a settings file that cannot supply its colours.
     if (!Displayable(colours.ScreenPair) || !Displayable(colours.WindowPair))
       throw RuntimeError(kIllegalFunctionCall, "lvcfg.ini names colours that cannot be shown");
-  } catch (const RuntimeError&) {
+  });
+  if (settings_error) {
     colours.ScreenPair = ui::ColourPair{7, 0};
     colours.WindowPair = ui::ColourPair{0, 7};
   }
@@ -117,7 +122,7 @@ void LvSimu::LoadSettings() {
 
   // The module list: two items per entry, at most ten entries.
   ModuleList.clear();
-  try {
+  const std::optional<RuntimeError> module_list_error = machine.Attempt(kRefModuleList, [&] {
     machine.CloseAll();
     machine.OpenTextRead(kSettingsChannel, "LVMENU.INI");
     while (!machine.AtEnd(kSettingsChannel)) {
@@ -130,7 +135,8 @@ void LvSimu::LoadSettings() {
       machine.Write("WARNING:The file LVMENU.INI is missing or bad..." + ui::kPressEnterText);
       machine.ReadLine();
     }
-  } catch (const RuntimeError&) {
+  });
+  if (module_list_error) {
     machine.WriteLine("The file LVMENU.INI is missing or bad..." + ui::kPressEnterText);
     machine.ReadLine();
   }

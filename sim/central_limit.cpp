@@ -12,19 +12,18 @@ namespace lv::sim {
 
 namespace {
 
-// Groups of steps, as the error report names them. An error in a group abandons the rest of
-// that group only; the activity goes on with the next group.
-enum CltStep : std::int32_t {
-  kCltTitle = 3210,           // text screen and heading
-  kCltExplanation = 3220,     // the explanation page
-  kCltChoice = 3230,          // the list of distributions
-  kCltWaitMessage = 3310,     // the wait message
-  kCltPopulation = 3320,      // the 500 population values
-  kCltPopulationPlot = 3330,  // the left-hand plot
-  kCltMeans = 3340,           // one sample size: 100 means and the right-hand plot
-  kCltPause = 3350,           // the Esc check and the pause after a sample size
-  kCltQuestion = 3360,        // repeat, explain or quit
-};
+// Error references of this activity, one number per group of steps, as the error report names
+// them. An error in a group abandons the rest of that group only; the activity goes on with the
+// next group.
+constexpr std::int32_t kRefTitle = 3210;           // text screen and heading
+constexpr std::int32_t kRefExplanation = 3220;     // the explanation page
+constexpr std::int32_t kRefChoice = 3230;          // the list of distributions
+constexpr std::int32_t kRefWaitMessage = 3310;     // the wait message
+constexpr std::int32_t kRefPopulation = 3320;      // the 500 population values
+constexpr std::int32_t kRefPopulationPlot = 3330;  // the left-hand plot
+constexpr std::int32_t kRefMeans = 3340;           // 100 means of one sample size and their plot
+constexpr std::int32_t kRefPause = 3350;           // the Esc check and pause after a sample size
+constexpr std::int32_t kRefQuestion = 3360;        // repeat, explain or quit
 
 constexpr int kPopulationSize = 500;
 constexpr int kSamplesPerSize = 100;
@@ -77,29 +76,29 @@ float MeansDivisorFor(float running_max) {
 
 void Simulations::CentralLimitDemonstration() {
   for (;;) {
-    machine_.Step(kCltTitle, [&] {
+    machine_.Step(kRefTitle, [&] {
       toolkit_.ResetScreen();
       WriteCentred(1, "CENTRAL LIMIT DEMONSTRATION");
     });
-    int result = 0;
-    machine_.Step(kCltExplanation, [&] { result = ShowExplanation(kExplanation, 3); });
-    if (result == 1) return;
-
     bool cancelled = false;
-    machine_.Step(kCltChoice, [&] {
+    machine_.Step(kRefExplanation,
+                  [&] { cancelled = ShowExplanation(kExplanation, 3) == ui::PickResult::kEsc; });
+    if (cancelled) return;
+
+    machine_.Step(kRefChoice, [&] {
       toolkit_.ClearArea();
-      ui::PickListArgs args;
-      args.Items = {"Normal Distribution", "Uniform Distribuion", "Exponential Distribution"};
-      args.ListTitle = "Choose PDF to Use";
-      args.WinRows = 6;
-      args.WinTop = 7;
-      args.WinLeft = 26;
-      args.WinWidth = 25;
-      args.PlainBar = 0;
-      args.LetterSelect = 1;
-      args.CursorRow = 1;
+      ui::PickListArgs args{
+          .Items = {"Normal Distribution", "Uniform Distribuion", "Exponential Distribution"},
+          .WinRows = 6,
+          .WinTop = 7,
+          .WinWidth = 25,
+          .WinLeft = 26,
+          .ListTitle = "Choose PDF to Use",
+          .PlainBar = false,
+          .LetterSelect = true,
+          .CursorRow = 1};
       const ui::PickListResult chosen = toolkit_.PickList(args);
-      if (chosen.ResultCode == 1) {
+      if (chosen.ResultCode == ui::PickResult::kEsc) {
         cancelled = true;
         toolkit_.ClearArea();
         return;
@@ -118,12 +117,12 @@ bool Simulations::GenerateDistribution() {
     population_counts_.fill(0.0f);
     running_max_ = -1e35f;
     means_divisor_ = 10.0f;
-    machine_.Step(kCltWaitMessage, [&] {
+    machine_.Step(kRefWaitMessage, [&] {
       toolkit_.ResetScreen();
       toolkit_.ShowMessage("", "Generating Distribution...");
     });
-    machine_.Step(kCltPopulation, [&] { BuildCltPopulation(); });
-    machine_.Step(kCltPopulationPlot, [&] {
+    machine_.Step(kRefPopulation, [&] { BuildCltPopulation(); });
+    machine_.Step(kRefPopulationPlot, [&] {
       DrawDistributionPlot({.PlotSide = 1,
                             .PlotCounts = PlottedBins(population_counts_),
                             .PlotCaption = "Based on " + distribution_name_,
@@ -132,8 +131,8 @@ bool Simulations::GenerateDistribution() {
     });
     bool last = false;
     for (std::size_t k = 0; k < kSampleSizeTable.size() && !last; ++k) {
-      machine_.Step(kCltMeans, [&] { PlotSampleMeans(kSampleSizeTable[k]); });
-      machine_.Step(kCltPause, [&] {
+      machine_.Step(kRefMeans, [&] { PlotSampleMeans(kSampleSizeTable[k]); });
+      machine_.Step(kRefPause, [&] {
         // Esc typed during the series makes this sample size the last one; any other key
         // typed meanwhile is dropped.
         if (machine_.PollKey() == keys::kEsc) {
@@ -143,7 +142,7 @@ bool Simulations::GenerateDistribution() {
         machine_.PlayTune("mfp1p1");
       });
     }
-    answer = AskAgain(kCltQuestion, true);
+    answer = AskAgain(kRefQuestion, true);
   } while (answer == Answer::kRepeat);
   return answer == Answer::kExplain;
 }

@@ -10,16 +10,15 @@ namespace lv::sim {
 
 namespace {
 
-// Groups of steps, as the error report names them. An error in a group abandons the rest of
-// that group only; the activity goes on with the next group.
-enum CoinStep : std::int32_t {
-  kCoinTitle = 3110,        // text screen and heading
-  kCoinExplanation = 3120,  // the explanation page
-  kCoinFrame = 3130,        // graphics screen, frame and labels
-  kCoinFlips = 3140,        // the 100 flips and their graph
-  kCoinResults = 3150,      // the results block
-  kCoinQuestion = 3160,     // repeat, explain or quit
-};
+// Error references of this activity, one number per group of steps, as the error report names
+// them. An error in a group abandons the rest of that group only; the activity goes on with the
+// next group.
+constexpr std::int32_t kRefTitle = 3110;        // text screen and heading
+constexpr std::int32_t kRefExplanation = 3120;  // the explanation page
+constexpr std::int32_t kRefFrame = 3130;        // graphics screen, frame and labels
+constexpr std::int32_t kRefFlips = 3140;        // the 100 flips and their graph
+constexpr std::int32_t kRefResults = 3150;      // the results block
+constexpr std::int32_t kRefQuestion = 3160;     // repeat, explain or quit
 
 constexpr int kFlips = 100;
 // 128 pixels for the proportions 0 to 1; one half lies on y = 94.
@@ -48,17 +47,17 @@ float FlipCoin(Machine& machine) { return Uniform01(machine) <= 0.5f ? 1.0f : 0.
 
 void Simulations::CoinFlipSimulation() {
   for (;;) {
-    machine_.Step(kCoinTitle, [&] {
+    machine_.Step(kRefTitle, [&] {
       machine_.SetScreenMode(0);
       toolkit_.ResetScreen();
       WriteCentred(1, "LUMAVERO SIMULATIONS");
     });
     // Whichever key closes the page (Esc too), the flips follow.
-    machine_.Step(kCoinExplanation, [&] { ShowExplanation(kExplanation, 6); });
+    machine_.Step(kRefExplanation, [&] { ShowExplanation(kExplanation, 6); });
 
     Answer answer = Answer::kQuit;
     do {
-      machine_.Step(kCoinFrame, [&] {
+      machine_.Step(kRefFrame, [&] {
         StartPlotScreen();
         WriteCentred(1, "Relative Cumulative Frequency of Heads- Fair Coin Flip", true);
         WriteAt(11, 1, "Expected");
@@ -69,9 +68,9 @@ void Simulations::CoinFlipSimulation() {
         WriteAt(16, 1, "0.25", true);
         WriteAt(20, 1, "0.00", true);
       });
-      machine_.Step(kCoinFlips, [&] { FlipCoins(); });
-      machine_.Step(kCoinResults, [&] { WriteCoinResults(); });
-      answer = AskAgain(kCoinQuestion);
+      machine_.Step(kRefFlips, [&] { FlipCoins(); });
+      machine_.Step(kRefResults, [&] { WriteCoinResults(); });
+      answer = AskAgain(kRefQuestion);
     } while (answer == Answer::kRepeat);
     if (answer != Answer::kExplain) return;
   }

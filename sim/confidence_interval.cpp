@@ -10,18 +10,17 @@ namespace lv::sim {
 
 namespace {
 
-// Groups of steps, as the error report names them. An error in a group abandons the rest of
-// that group only; the activity goes on with the next group.
-enum CiStep : std::int32_t {
-  kCiTitle = 3010,        // text screen and heading
-  kCiExplanation = 3020,  // the explanation page
-  kCiWaitMessage = 3030,  // the wait message
-  kCiPopulation = 3040,   // the 200 population values
-  kCiFrame = 3050,        // graphics screen, frame and labels
-  kCiSamples = 3060,      // the 100 intervals
-  kCiResults = 3070,      // the results block
-  kCiQuestion = 3080,     // repeat, explain or quit
-};
+// Error references of this activity, one number per group of steps, as the error report names
+// them. An error in a group abandons the rest of that group only; the activity goes on with the
+// next group.
+constexpr std::int32_t kRefTitle = 3010;        // text screen and heading
+constexpr std::int32_t kRefExplanation = 3020;  // the explanation page
+constexpr std::int32_t kRefWaitMessage = 3030;  // the wait message
+constexpr std::int32_t kRefPopulation = 3040;   // the 200 population values
+constexpr std::int32_t kRefFrame = 3050;        // graphics screen, frame and labels
+constexpr std::int32_t kRefSamples = 3060;      // the 100 intervals
+constexpr std::int32_t kRefResults = 3070;      // the results block
+constexpr std::int32_t kRefQuestion = 3080;     // repeat, explain or quit
 
 constexpr int kSamples = 100;
 constexpr float kTrueMean = 0.0f;
@@ -74,27 +73,28 @@ ConfidenceInterval SampleInterval(Machine& machine, const std::vector<float>& po
 
 void Simulations::ConfidenceIntervalSimulation() {
   for (;;) {
-    machine_.Step(kCiTitle, [&] {
+    machine_.Step(kRefTitle, [&] {
       machine_.SetScreenMode(0);
       toolkit_.ResetScreen();
       WriteCentred(1, "LUMAVERO SIMULATIONS");
     });
-    int result = 0;
-    machine_.Step(kCiExplanation, [&] { result = ShowExplanation(kExplanation, 6); });
-    if (result == 1) return;
+    bool cancelled = false;
+    machine_.Step(kRefExplanation,
+                  [&] { cancelled = ShowExplanation(kExplanation, 6) == ui::PickResult::kEsc; });
+    if (cancelled) return;
 
-    machine_.Step(kCiWaitMessage, [&] {
+    machine_.Step(kRefWaitMessage, [&] {
       toolkit_.ResetScreen();
       toolkit_.ShowMessage("Generating Data.", "This may take a while.");
     });
-    machine_.Step(kCiPopulation, [&] {
+    machine_.Step(kRefPopulation, [&] {
       ci_population_.assign(kCiPopulationSize, 0.0f);
       for (float& value : ci_population_) value = StandardNormal12(machine_);
     });
 
     Answer answer = Answer::kQuit;
     do {
-      machine_.Step(kCiFrame, [&] {
+      machine_.Step(kRefFrame, [&] {
         StartPlotScreen();
         WriteCentred(1, "Plot of 95% CI of 100 samples", true);
         WriteAt(12, 1, "True mean");
@@ -103,9 +103,9 @@ void Simulations::ConfidenceIntervalSimulation() {
         WriteAt(16, 1, "2 sem ", true);
         WriteAt(20, 1, "4 sem ", true);
       });
-      machine_.Step(kCiSamples, [&] { DrawIntervals(); });
-      machine_.Step(kCiResults, [&] { WriteCiResults(); });
-      answer = AskAgain(kCiQuestion);
+      machine_.Step(kRefSamples, [&] { DrawIntervals(); });
+      machine_.Step(kRefResults, [&] { WriteCiResults(); });
+      answer = AskAgain(kRefQuestion);
     } while (answer == Answer::kRepeat);
     if (answer != Answer::kExplain) return;
   }

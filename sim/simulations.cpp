@@ -33,16 +33,15 @@ void Simulations::WriteCentred(int row, const std::string& text, bool line_end) 
   WriteAt(row, static_cast<int>(column), text, line_end);
 }
 
-int Simulations::ShowExplanation(const std::vector<std::string>& lines, int top) {
-  ui::PickListArgs args;
-  args.Items = lines;
-  args.WinRows = static_cast<int>(lines.size());
-  args.WinTop = top;
-  args.WinLeft = 1;
-  args.WinWidth = 70;
-  args.PlainBar = 1;
-  args.LetterSelect = 0;
-  args.ListFooter = ui::kPressEnterText + " to Continue";
+ui::PickResult Simulations::ShowExplanation(const std::vector<std::string>& lines, int top) {
+  ui::PickListArgs args{.Items = lines,
+                        .WinRows = static_cast<int>(lines.size()),
+                        .WinTop = top,
+                        .WinWidth = 70,
+                        .WinLeft = 1,
+                        .ListFooter = ui::kPressEnterText + " to Continue",
+                        .PlainBar = true,
+                        .LetterSelect = false};
   return toolkit_.PickList(args).ResultCode;
 }
 

@@ -104,8 +104,8 @@ class Simulations {
   void WriteAt(int row, int column, const std::string& text, bool line_end = false);
   // Writes text on a row, centred on the 80 columns.
   void WriteCentred(int row, const std::string& text, bool line_end = false);
-  // Shows a page of explanation as a read-only pick list; returns its ResultCode.
-  int ShowExplanation(const std::vector<std::string>& lines, int top);
+  // Shows a page of explanation as a read-only pick list; returns how it was closed.
+  ui::PickResult ShowExplanation(const std::vector<std::string>& lines, int top);
   // Writes the closing question on row 25 and reads the answer.
   // With erase_row, row 25 is blanked over 79 columns first.
   Answer AskAgain(std::int32_t reference, bool erase_row = false);

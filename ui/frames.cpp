@@ -17,9 +17,6 @@ constexpr std::uint8_t kBottomRight = 217;
 constexpr char kHorizontal = static_cast<char>(196);
 constexpr char kVertical = static_cast<char>(179);
 
-// A screen position or count held as a real value, as a whole number (halves to even).
-int Whole(double value) { return ToInt16(value); }
-
 std::string Blanks(int count) {
   if (count < 0) throw RuntimeError(kIllegalFunctionCall, "negative blank count");
   return std::string(static_cast<std::size_t>(count), ' ');
@@ -66,10 +63,9 @@ void Toolkit::Put(std::string_view text) {
 
 void Toolkit::ClearArea() {
   SetPair(settings_.Colours.ScreenPair);
-  const float limit = LastArea.AreaBottom;
-  for (float row = LastArea.AreaTop; row <= limit; row += 1.0f) {
-    machine_.MoveCursor(Whole(row), Whole(LastArea.AreaLeft));
-    Put(Blanks(Whole(LastArea.AreaRight - LastArea.AreaLeft + 1.0f)));
+  for (int row = LastArea.AreaTop; row <= LastArea.AreaBottom; ++row) {
+    machine_.MoveCursor(row, LastArea.AreaLeft);
+    Put(Blanks(LastArea.AreaRight - LastArea.AreaLeft + 1));
   }
 }
 
@@ -83,9 +79,9 @@ void Toolkit::ShadowCell() {
   SetPair(settings_.Colours.WindowPair);
 }
 
-void Toolkit::DrawBorderLine(int row, float left, int width, std::uint8_t corner1,
+void Toolkit::DrawBorderLine(int row, int left, int width, std::uint8_t corner1,
                              std::uint8_t corner2) {
-  machine_.MoveCursor(row, Whole(left));
+  machine_.MoveCursor(row, left);
   std::string line(1, static_cast<char>(corner1));
   line += std::string(static_cast<std::size_t>(width < 0 ? 0 : width), kHorizontal);
   line += static_cast<char>(corner2);
@@ -93,34 +89,33 @@ void Toolkit::DrawBorderLine(int row, float left, int width, std::uint8_t corner
   ShadowCell();
 }
 
-void Toolkit::CentreText(const std::string& text, int row, float left, int width, Centring rule) {
-  const float half = static_cast<float>(width - static_cast<int>(text.size())) / 2.0f;
-  const float column = rule == Centring::kPrompt ? half + left : left + 1.0f + half;
-  machine_.MoveCursor(row, Whole(column));
+void Toolkit::CentreText(const std::string& text, int row, int left, int width, Centring rule) {
+  const double half = static_cast<double>(width - static_cast<int>(text.size())) / 2.0;
+  const double column = rule == Centring::kPrompt ? half + left : left + 1 + half;
+  machine_.MoveCursor(row, static_cast<int>(RoundHalfEven(column)));
   Put(text);
 }
 
-void Toolkit::DrawShadowBox(int top, int rows, float left, int width) {
+void Toolkit::DrawShadowBox(int top, int rows, int left, int width) {
   std::string no_title;
   std::string no_footer;
   DrawFramedBox(top, rows, left, width, no_title, no_footer);
 }
 
-void Toolkit::DrawFramedBox(int top, int rows, float left, int width, std::string& title,
+void Toolkit::DrawFramedBox(int top, int rows, int left, int width, std::string& title,
                             std::string& footer) {
-  LastArea = Area{.AreaTop = static_cast<float>(top),
-                  .AreaBottom = static_cast<float>(top + rows + 2),
+  LastArea = Area{.AreaTop = top,
+                  .AreaBottom = top + rows + 2,
                   .AreaLeft = left,
-                  .AreaRight = left + static_cast<float>(width) + 2.0f};
+                  .AreaRight = left + width + 2};
   // The whole box and its shadow must lie on the screen; a box that does not is refused before
   // anything is drawn, rather than leaving half a window behind.
-  const int l = Whole(left);
-  if (rows < 0 || width < 0 || top < 1 || top + rows + 2 > kScreenRows || l < 1 ||
-      l + width + 2 > machine_.screen().Info().columns)
-    throw RuntimeError(kIllegalFunctionCall, "window at row " + std::to_string(top) + ", column " +
-                                                 std::to_string(l) + " (" + std::to_string(rows) +
-                                                 " rows, " + std::to_string(width) +
-                                                 " columns) does not fit on the screen");
+  if (rows < 0 || width < 0 || top < 1 || top + rows + 2 > kScreenRows || left < 1 ||
+      left + width + 2 > machine_.screen().Info().columns)
+    throw RuntimeError(kIllegalFunctionCall,
+                       "window at row " + std::to_string(top) + ", column " + std::to_string(left) +
+                           " (" + std::to_string(rows) + " rows, " + std::to_string(width) +
+                           " columns) does not fit on the screen");
 
   DrawBorderLine(top, left, width, kTopLeft, kTopRight);
   if (!title.empty()) {
@@ -129,13 +124,13 @@ void Toolkit::DrawFramedBox(int top, int rows, float left, int width, std::strin
   }
   const std::string body = kVertical + Blanks(width) + kVertical;
   for (int k = 1; k <= rows; ++k) {
-    machine_.MoveCursor(top + k, l);
+    machine_.MoveCursor(top + k, left);
     Put(body);
     ShadowCell();
   }
   DrawBorderLine(top + rows + 1, left, width, kBottomLeft, kBottomRight);
   for (int k = 1; k <= width + 2; ++k) {
-    machine_.MoveCursor(top + rows + 2, Whole(left + static_cast<float>(k)));
+    machine_.MoveCursor(top + rows + 2, left + k);
     ShadowCell();
   }
   if (!footer.empty()) {

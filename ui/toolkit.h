@@ -15,15 +15,28 @@ namespace lv::ui {
 
 // The rectangle of the last window drawn (inclusive bounds), which ClearArea erases.
 struct Area {
-  float AreaTop = 0;
-  float AreaBottom = -1;
-  float AreaLeft = 0;
-  float AreaRight = -1;
+  int AreaTop = 0;
+  int AreaBottom = -1;
+  int AreaLeft = 0;
+  int AreaRight = -1;
 };
 
 enum class Centring {
   kPrompt,    // prompt and message windows: (width - length) / 2 + left
   kPickList,  // pick-list title and footer: left + 1 + (width - length) / 2
+};
+
+// How a pick list ended (its ResultCode).
+enum class PickResult {
+  kEsc = 1,       // Esc, or an empty list
+  kChosen = 2,    // Enter, or a letter that chose an item
+  kSideways = 7,  // Left or Right
+};
+
+// How an entry field ended (its ResultCode).
+enum class EditResult {
+  kAccepted = 0,   // Enter, or Delete on a one-character text
+  kCancelled = 7,  // Esc
 };
 
 // Arguments of PickList. PickList updates them as it goes: the title and footer are consumed
@@ -33,37 +46,37 @@ struct PickListArgs {
   int WinRows = 0;                   // 0 means 24, then clamped
   int WinTop = 0;                    // 0 means 1, then clamped
   int WinWidth = 0;                  // below 5: computed from the items
-  float WinLeft = 1;
+  int WinLeft = 1;
   std::string ListTitle{};
   std::string ListFooter{};
-  float PlainBar = 0;    // non-zero: the bar line is drawn in MarkedPair
-  int LetterSelect = 0;  // non-zero: a key selects the first item that begins with it
-  int CursorRow = 1;     // initial row of the bar
+  bool PlainBar = false;      // the bar line is drawn in MarkedPair
+  bool LetterSelect = false;  // a key selects the first item that begins with it
+  int CursorRow = 1;          // initial row of the bar
 };
 
-// An empty item list returns at once with ResultCode 1 and CurrentItem 0, drawing nothing.
+// An empty item list returns at once with kEsc and CurrentItem 0, drawing nothing.
 struct PickListResult {
-  int ResultCode = 0;  // 1 Esc; 2 Enter or a letter choice; 7 Left or Right
+  PickResult ResultCode = PickResult::kEsc;
   // Enter, Esc: the bar's row in the window; a letter choice: the chosen item's index; Left or
   // Right: 1.
   int CursorRow = 1;
-  float CurrentItem = 1;  // the item under the bar when the ending key was read
+  int CurrentItem = 1;  // the item under the bar when the ending key was read
 };
 
 struct InputArgs {
   std::string WinTitle{};
   std::string WinPrompt{};
-  float FieldWidth = 0;  // 0: derived from the window width
+  int FieldWidth = 0;  // 0: derived from the window width
 };
 
 struct InputOutcome {
   std::string InputResult{};  // "" after Esc and after Enter on an empty field
-  int ResultCode = 0;         // 7 after Esc
+  EditResult ResultCode = EditResult::kAccepted;
 };
 
 struct EditOutcome {
   std::string text{};
-  int ResultCode = 0;  // 0 accepted, 7 cancelled
+  EditResult ResultCode = EditResult::kAccepted;
 };
 
 // Errors: the toolkit runs no error-handled steps of its own. A failing screen operation (a
@@ -89,14 +102,15 @@ class Toolkit {
   // Box rows top .. top + rows + 1 and columns left .. left + width + 1, shadow beside and below;
   // sets LastArea to both. A box that would not fit on the screen, shadow included, is error 5
   // before anything is drawn. The caller sets WindowPair first.
-  void DrawShadowBox(int top, int rows, float left, int width);
-  void DrawBorderLine(int row, float left, int width, std::uint8_t corner1, std::uint8_t corner2);
-  void CentreText(const std::string& text, int row, float left, int width, Centring rule);
+  void DrawShadowBox(int top, int rows, int left, int width);
+  void DrawBorderLine(int row, int left, int width, std::uint8_t corner1, std::uint8_t corner2);
+  // A column that comes out at a half is rounded to the even one.
+  void CentreText(const std::string& text, int row, int left, int width, Centring rule);
   Area LastArea;
 
   // The line editor, at the cursor, with `initial` already written before it. On Enter the
   // text is read back from the screen field (leading blanks removed, trailing blanks kept).
-  EditOutcome EditLine(const std::string& initial, float FieldWidth);
+  EditOutcome EditLine(const std::string& initial, int FieldWidth);
 
   // Leaves the window drawn, LastArea set to it and WindowPair current. F1 runs the help
   // function and draws the list again (without the consumed title and footer).
@@ -105,11 +119,11 @@ class Toolkit {
   // Rows 10..17, centred. FieldWidth is updated when it was 0; the texts in args are left as
   // they are (each window uses them once). Erases itself; leaves ScreenPair current.
   InputOutcome InputWindow(InputArgs& args);
-  // Returns ResultCode: 1 when Esc closed it, else 0. Erases itself.
-  int MessageWindow(const std::string& WinTitle, const std::string& WinPrompt);
+  // Returns true when Esc closed it. Erases itself.
+  bool MessageWindow(const std::string& WinTitle, const std::string& WinPrompt);
   // The same window, without waiting; it stays until ClearArea or a cleared screen.
   void ShowMessage(const std::string& WinTitle, const std::string& WinPrompt);
-  float NoWait = 0;
+  bool NoWait = false;
 
   // The title of a window whose drawing an error interrupted ("" when none); taking it clears it.
   std::string TakeInterruptedTitle();
@@ -121,9 +135,13 @@ class Toolkit {
   void Put(std::string_view text);
   // The box of DrawShadowBox, with an optional title on the top border and footer on the
   // bottom one (pick-list centring), each consumed (set to "") once drawn.
-  void DrawFramedBox(int top, int rows, float left, int width, std::string& title,
+  void DrawFramedBox(int top, int rows, int left, int width, std::string& title,
                      std::string& footer);
   Key ReadKey();
+
+  // The steps of PickList and EditLine, defined beside them.
+  class PickListRun;
+  class LineEditRun;
 
   Machine& machine_;
   const Settings& settings_;

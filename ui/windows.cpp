@@ -15,26 +15,30 @@ constexpr int kWindowRows = 5;
 constexpr int kFirstLineRow = 12;
 constexpr int kSecondLineRow = 13;
 constexpr int kFieldRow = 14;
-constexpr float kMinInputWidth = 20;
+constexpr int kMinInputWidth = 20;
 constexpr int kMinMessageWidth = 15;
 
-int Whole(double value) { return ToInt16(value); }
+int LongerLength(const std::string& a, const std::string& b) {
+  return static_cast<int>(a.size() > b.size() ? a.size() : b.size());
+}
 
-float LongerLength(const std::string& a, const std::string& b) {
-  return static_cast<float>(a.size() > b.size() ? a.size() : b.size());
+// The column at which a text of `length` starts, centred in `width` columns from `left`; a
+// half is rounded to the even column.
+int CentredColumn(int left, int width, int length) {
+  return static_cast<int>(RoundHalfEven(static_cast<double>(width - length) / 2.0 + left));
 }
 
 // Clears NoWait however the window ends, so an error in a notice cannot leave the next message
 // window without its wait.
 class NoWaitScope {
  public:
-  explicit NoWaitScope(float& flag) : flag_(flag) { flag_ = 1; }
-  ~NoWaitScope() { flag_ = 0; }
+  explicit NoWaitScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~NoWaitScope() { flag_ = false; }
   NoWaitScope(const NoWaitScope&) = delete;
   NoWaitScope& operator=(const NoWaitScope&) = delete;
 
  private:
-  float& flag_;
+  bool& flag_;
 };
 
 }  // namespace
@@ -43,54 +47,55 @@ InputOutcome Toolkit::InputWindow(InputArgs& args) {
   title_in_progress_ = args.WinTitle;
   SetPair(settings_.Colours.WindowPair);
 
-  float w = LongerLength(args.WinTitle, args.WinPrompt);
+  int w = LongerLength(args.WinTitle, args.WinPrompt);
   if (w < kMinInputWidth) w = kMinInputWidth;
   if (w < args.FieldWidth) w = args.FieldWidth + 2;
   if (args.FieldWidth == 0) args.FieldWidth = w - 6;
-  const float left = std::floor((80.0f - w - 10.0f) / 2.0f);
-  const int width = Whole(w + 8.0f);
+  // Rounded down, also when a window too wide for the screen puts it left of column 1.
+  const int left = static_cast<int>(std::floor((80.0 - w - 10.0) / 2.0));
+  const int width = w + 8;
 
   DrawShadowBox(kWindowTop, kWindowRows, left, width);
   CentreText(args.WinTitle, kFirstLineRow, left, width, Centring::kPrompt);
   CentreText(args.WinPrompt, kSecondLineRow, left, width, Centring::kPrompt);
 
-  const int field_column = Whole((static_cast<float>(width) - args.FieldWidth) / 2.0f + left);
+  const int field_column = CentredColumn(left, width, args.FieldWidth);
   machine_.MoveCursor(kFieldRow, field_column);
   SetPair(kFieldPair);
-  const int field_width = Whole(args.FieldWidth);
-  Put(std::string(static_cast<std::size_t>(field_width > 0 ? field_width : 0), ' '));
+  Put(std::string(static_cast<std::size_t>(args.FieldWidth > 0 ? args.FieldWidth : 0), ' '));
   machine_.MoveCursor(kFieldRow, field_column, true);
   const EditOutcome edited = EditLine("", args.FieldWidth);
 
   InputOutcome outcome{.InputResult = edited.text, .ResultCode = edited.ResultCode};
-  if (outcome.ResultCode == 7) outcome.InputResult.clear();
+  if (outcome.ResultCode == EditResult::kCancelled) outcome.InputResult.clear();
   ClearArea();
   title_in_progress_.clear();
   return outcome;
 }
 
-int Toolkit::MessageWindow(const std::string& WinTitle, const std::string& WinPrompt) {
+bool Toolkit::MessageWindow(const std::string& WinTitle, const std::string& WinPrompt) {
   title_in_progress_ = WinTitle;
-  const float w = LongerLength(WinTitle, WinPrompt);
+  const int w = LongerLength(WinTitle, WinPrompt);
   SetPair(settings_.Colours.WindowPair);
-  const float left = static_cast<float>(ToInt32(80.0f - w - 12.0f) / 2);
-  int width = Whole(w + 10.0f);
+  // Whole-number division (towards zero), where the input window rounds down.
+  const int left = (80 - w - 12) / 2;
+  int width = w + 10;
   if (width < kMinMessageWidth) width = kMinMessageWidth;
 
   DrawShadowBox(kWindowTop, kWindowRows, left, width);
   CentreText(WinTitle, kFirstLineRow, left, width, Centring::kPrompt);
   if (!WinPrompt.empty()) CentreText(WinPrompt, kSecondLineRow, left, width, Centring::kPrompt);
 
-  int result_code = 0;
-  if (NoWait != 1) {
+  bool closed_by_esc = false;
+  if (!NoWait) {
     const int length = static_cast<int>(kPressEnterText.size());
-    machine_.MoveCursor(kFieldRow, Whole(static_cast<float>(width - length) / 2.0f + left));
+    machine_.MoveCursor(kFieldRow, CentredColumn(left, width, length));
     Put(kPressEnterText);
-    if (ReadKey() == keys::kEsc) result_code = 1;
+    closed_by_esc = ReadKey() == keys::kEsc;
     ClearArea();
   }
   title_in_progress_.clear();
-  return result_code;
+  return closed_by_esc;
 }
 
 void Toolkit::ShowMessage(const std::string& WinTitle, const std::string& WinPrompt) {

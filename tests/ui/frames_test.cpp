@@ -123,7 +123,7 @@ TEST(Frames, BoxOffTheScreenIsRefusedBeforeDrawing) {
     FillScreen(rig.machine, '.', kBackground);
     const Snapshot before = rig.Snap();
     try {
-      rig.toolkit.DrawShadowBox(c.top, c.rows, static_cast<float>(c.left), c.width);
+      rig.toolkit.DrawShadowBox(c.top, c.rows, c.left, c.width);
       ADD_FAILURE() << "no error for top " << c.top << ", left " << c.left;
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.code, kIllegalFunctionCall) << "top " << c.top << ", left " << c.left;

@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kRow = 5;
 constexpr int kStart = 11;
+constexpr ui::EditResult kAccepted = ui::EditResult::kAccepted;
+constexpr ui::EditResult kCancelled = ui::EditResult::kCancelled;
 
 struct EditRun {
   bool completed = false;
@@ -19,7 +21,7 @@ struct EditRun {
 };
 
 // An empty field of `width` cells at row 5, column 11, edited with the script.
-EditRun Edit(Rig& rig, float width) {
+EditRun Edit(Rig& rig, int width) {
   EditRun run;
   run.completed = rig.Run([&] {
     rig.machine.MoveCursor(kRow, kStart);
@@ -33,7 +35,7 @@ EditRun Edit(Rig& rig, float width) {
 struct EditCase {
   std::string keys;  // "{snap s}" marks the moment the field is checked
   std::string result;
-  int result_code;
+  ui::EditResult result_code;
   std::string field;  // the 10 cells as the snapshot shows them ("" for no snapshot)
   int cursor_column;
 };
@@ -41,25 +43,25 @@ struct EditCase {
 TEST(LineEditor, KeyScripts) {
   const EditCase cases[] = {
       // The field is read back from the screen: trailing blanks stay.
-      {"ABC{snap s}{Enter}", "ABC       ", 0, "ABC       ", 14},
-      {"{Enter}", "", 0, "", 0},
-      {"ABC{Esc}", "", 7, "", 0},
-      {"ABC{Home}X{snap s}{Enter}", "XABC      ", 0, "XABC      ", 12},
-      {"ABC{BS}{snap s}{Enter}", "AB        ", 0, "AB        ", 13},
-      {"ABC{Home}{Del}{snap s}{Enter}", "BC        ", 0, "BC        ", 11},
-      {"ABCD{Left}{Left}{Del}{snap s}{Enter}", "ABD       ", 0, "ABD       ", 13},
-      {"AC{Left}B{snap s}{Enter}", "ABC       ", 0, "ABC       ", 13},
+      {"ABC{snap s}{Enter}", "ABC       ", kAccepted, "ABC       ", 14},
+      {"{Enter}", "", kAccepted, "", 0},
+      {"ABC{Esc}", "", kCancelled, "", 0},
+      {"ABC{Home}X{snap s}{Enter}", "XABC      ", kAccepted, "XABC      ", 12},
+      {"ABC{BS}{snap s}{Enter}", "AB        ", kAccepted, "AB        ", 13},
+      {"ABC{Home}{Del}{snap s}{Enter}", "BC        ", kAccepted, "BC        ", 11},
+      {"ABCD{Left}{Left}{Del}{snap s}{Enter}", "ABD       ", kAccepted, "ABD       ", 13},
+      {"AC{Left}B{snap s}{Enter}", "ABC       ", kAccepted, "ABC       ", 13},
       // Right past the end: Z is shown with one blank cell before it.
-      {"AB{Right}Z{snap s}{Enter}", "AB Z      ", 0, "AB Z      ", 15},
+      {"AB{Right}Z{snap s}{Enter}", "AB Z      ", kAccepted, "AB Z      ", 15},
       // Keys that do not apply are ignored.
-      {"{Left}{BS}A{End}{Left}{Left}{snap s}{Enter}", "A         ", 0, "A         ", 11},
+      {"{Left}{BS}A{End}{Left}{Left}{snap s}{Enter}", "A         ", kAccepted, "A         ", 11},
       {"{Right}{Right}{Right}{Right}{Right}{Right}{Right}{Right}{Right}{Right}{snap s}{Enter}", "",
-       0, "          ", 20},
-      {"{Tab}A{Enter}", "A         ", 0, "", 0},
+       kAccepted, "          ", 20},
+      {"{Tab}A{Enter}", "A         ", kAccepted, "", 0},
       // Delete on a one-character text ends the editor with that character.
-      {"A{Del}", "A", 0, "", 0},
-      {"A{Home}{Del}", "A", 0, "", 0},
-      {"A{Right}{Right}{Del}", "A", 0, "", 0},
+      {"A{Del}", "A", kAccepted, "", 0},
+      {"A{Home}{Del}", "A", kAccepted, "", 0},
+      {"A{Right}{Right}{Del}", "A", kAccepted, "", 0},
   };
   for (const EditCase& c : cases) {
     Rig rig(c.keys);
@@ -67,7 +69,7 @@ TEST(LineEditor, KeyScripts) {
     ASSERT_TRUE(run.completed) << "keys " << c.keys;
     EXPECT_EQ(run.outcome.text, c.result) << "keys " << c.keys;
     EXPECT_EQ(run.outcome.ResultCode, c.result_code) << "keys " << c.keys;
-    if (c.result_code == 7) {
+    if (c.result_code == ui::EditResult::kCancelled) {
       EXPECT_EQ(rig.Snap().TextAt(kRow, kStart, 10), std::string(10, ' ')) << "keys " << c.keys;
     }
     if (c.field.empty()) continue;
@@ -84,7 +86,7 @@ TEST(LineEditor, EscBlanksTheField) {
   Rig rig("ABC{Esc}");
   const EditRun run = Edit(rig, 10);
   ASSERT_TRUE(run.completed);
-  EXPECT_EQ(run.outcome.ResultCode, 7);
+  EXPECT_EQ(run.outcome.ResultCode, ui::EditResult::kCancelled);
   EXPECT_EQ(run.outcome.text, "");
   EXPECT_EQ(rig.Snap().Text(kRow), std::string(80, ' '));
 }

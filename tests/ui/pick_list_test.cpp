@@ -34,7 +34,7 @@ ListRun Pick(Rig& rig, ui::PickListArgs& args) {
 
 // The item shown on window line n (text column to the width).
 std::string LineText(const Snapshot& s, const ui::PickListArgs& args, int n) {
-  return s.TextAt(args.WinTop + n, static_cast<int>(args.WinLeft) + 1, args.WinWidth);
+  return s.TextAt(args.WinTop + n, args.WinLeft + 1, args.WinWidth);
 }
 
 std::string Padded(const std::string& text, int width) {
@@ -63,7 +63,7 @@ TEST(PickList, DefaultGeometryFillsTheScreen) {
   EXPECT_EQ(LineText(s, args, 22), Padded("Item 22", 20));
   // The marker: 1 + 22 * 1 / 30 rounds to 2.
   EXPECT_EQ(s.TextAt(2, 31, 1), "░");
-  EXPECT_EQ(run.result.ResultCode, 2);
+  EXPECT_EQ(run.result.ResultCode, ui::PickResult::kChosen);
   EXPECT_EQ(run.result.CursorRow, 1);
   EXPECT_EQ(run.result.CurrentItem, 1);
   EXPECT_EQ(rig.toolkit.LastArea.AreaBottom, 25);
@@ -114,11 +114,11 @@ TEST(PickList, WidthFromItemsAndLetterChoice) {
                         .WinTop = 7,
                         .WinWidth = 0,
                         .WinLeft = 26,
-                        .LetterSelect = 1};
+                        .LetterSelect = true};
   const ListRun run = Pick(rig, args);
   ASSERT_TRUE(run.completed);
   EXPECT_EQ(args.WinWidth, 26);  // 19 + 2, then 24 + 2
-  EXPECT_EQ(run.result.ResultCode, 2);
+  EXPECT_EQ(run.result.ResultCode, ui::PickResult::kChosen);
   EXPECT_EQ(run.result.CursorRow, 2);
   EXPECT_EQ(run.result.CurrentItem, 1);  // the bar did not move
 }
@@ -128,7 +128,7 @@ TEST(PickList, LettersWithoutLetterSelectAreIgnored) {
   ui::PickListArgs args{.Items = kDistributions, .WinLeft = 26};
   const ListRun run = Pick(rig, args);
   ASSERT_TRUE(run.completed);
-  EXPECT_EQ(run.result.ResultCode, 2);
+  EXPECT_EQ(run.result.ResultCode, ui::PickResult::kChosen);
   EXPECT_EQ(run.result.CursorRow, 1);
 }
 
@@ -137,17 +137,17 @@ TEST(PickList, LettersCompareItemsAsTheyStand) {
   // letter; a key with no item goes back to the list.
   Rig rig("axm{Down}{Enter}");
   ui::PickListArgs args{
-      .Items = {"apple", "\xffMarked", "Banana"}, .WinLeft = 5, .LetterSelect = 1};
+      .Items = {"apple", "\xffMarked", "Banana"}, .WinLeft = 5, .LetterSelect = true};
   const ListRun run = Pick(rig, args);
   ASSERT_TRUE(run.completed);
-  EXPECT_EQ(run.result.ResultCode, 2);
+  EXPECT_EQ(run.result.ResultCode, ui::PickResult::kChosen);
   EXPECT_EQ(run.result.CursorRow, 2);
   EXPECT_EQ(run.result.CurrentItem, 2);
 }
 
 TEST(PickList, EmptyItemWithLetterSelectIsAnError) {
   Rig rig("b");
-  ui::PickListArgs args{.Items = {"", "Beta"}, .WinWidth = 10, .WinLeft = 5, .LetterSelect = 1};
+  ui::PickListArgs args{.Items = {"", "Beta"}, .WinWidth = 10, .WinLeft = 5, .LetterSelect = true};
   try {
     Pick(rig, args);
     ADD_FAILURE() << "no error";
@@ -159,7 +159,7 @@ TEST(PickList, EmptyItemWithLetterSelectIsAnError) {
 struct MoveCase {
   std::string keys;
   int cursor_row;
-  float current_item;
+  int current_item;
 };
 
 TEST(PickList, MovesInAListThatFits) {
@@ -177,7 +177,9 @@ TEST(PickList, MovesInAListThatFits) {
     ASSERT_TRUE(run.completed) << "keys " << c.keys;
     EXPECT_EQ(run.result.CursorRow, c.cursor_row) << "keys " << c.keys;
     EXPECT_EQ(run.result.CurrentItem, c.current_item) << "keys " << c.keys;
-    EXPECT_EQ(run.result.ResultCode, c.keys.ends_with("{Esc}") ? 1 : 2) << "keys " << c.keys;
+    EXPECT_EQ(run.result.ResultCode,
+              c.keys.ends_with("{Esc}") ? ui::PickResult::kEsc : ui::PickResult::kChosen)
+        << "keys " << c.keys;
   }
 }
 
@@ -235,7 +237,7 @@ TEST(PickList, ArrowsSideways) {
     ui::PickListArgs args{.Items = Numbered(3), .WinWidth = 10, .WinLeft = 5};
     const ListRun run = Pick(rig, args);
     ASSERT_TRUE(run.completed) << "keys " << keys;
-    EXPECT_EQ(run.result.ResultCode, 7) << "keys " << keys;
+    EXPECT_EQ(run.result.ResultCode, ui::PickResult::kSideways) << "keys " << keys;
     EXPECT_EQ(run.result.CursorRow, 1) << "keys " << keys;
     EXPECT_EQ(run.result.CurrentItem, 2) << "keys " << keys;
   }
@@ -259,7 +261,7 @@ TEST(PickList, MarkedItemsAndTheBar) {
 
 TEST(PickList, PlainBarUsesMarkedPair) {
   Rig rig("{Enter}");
-  ui::PickListArgs args{.Items = Numbered(3), .WinWidth = 10, .WinLeft = 5, .PlainBar = 1};
+  ui::PickListArgs args{.Items = Numbered(3), .WinWidth = 10, .WinLeft = 5, .PlainBar = true};
   ASSERT_TRUE(Pick(rig, args).completed);
   const Snapshot s = rig.Snap();
   for (int n = 1; n <= 3; ++n)
@@ -341,7 +343,7 @@ TEST(PickList, EmptyListReturnsAtOnce) {
   ui::PickListArgs args{.Items = {}, .WinWidth = 10, .WinLeft = 5};
   const ListRun run = Pick(rig, args);
   ASSERT_TRUE(run.completed);
-  EXPECT_EQ(run.result.ResultCode, 1);
+  EXPECT_EQ(run.result.ResultCode, ui::PickResult::kEsc);
   EXPECT_EQ(run.result.CurrentItem, 0);
   const Snapshot s = rig.Snap();
   for (int row = 1; row <= kScreenRows; ++row) EXPECT_EQ(s.Text(row), std::string(80, ' '));

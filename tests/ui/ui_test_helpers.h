@@ -2,10 +2,44 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "platform/machine.h"
 #include "tests/support/driver.h"
+#include "ui/toolkit.h"
+
+namespace lv::ui {
+
+// How a window ended, by name in test failures.
+inline void PrintTo(PickResult result, std::ostream* out) {
+  switch (result) {
+    case PickResult::kEsc:
+      *out << "kEsc";
+      return;
+    case PickResult::kChosen:
+      *out << "kChosen";
+      return;
+    case PickResult::kSideways:
+      *out << "kSideways";
+      return;
+  }
+  *out << "PickResult " << static_cast<int>(result);
+}
+
+inline void PrintTo(EditResult result, std::ostream* out) {
+  switch (result) {
+    case EditResult::kAccepted:
+      *out << "kAccepted";
+      return;
+    case EditResult::kCancelled:
+      *out << "kCancelled";
+      return;
+  }
+  *out << "EditResult " << static_cast<int>(result);
+}
+
+}  // namespace lv::ui
 
 namespace lv::test {
 

@@ -42,13 +42,13 @@ void ExpectErased(const Snapshot& s, const std::string& what) {
 struct InputCase {
   std::string title;
   std::string prompt;
-  float field_width;
+  int field_width;
   int left;
   int width;
   int title_column;
   int prompt_column;
   int field_column;
-  float field_width_after;
+  int field_width_after;
 };
 
 TEST(InputWindow, Geometry) {
@@ -72,11 +72,11 @@ TEST(InputWindow, Geometry) {
     ui::InputOutcome outcome;
     ASSERT_TRUE(rig.Run([&] { outcome = rig.toolkit.InputWindow(args); })) << what;
     EXPECT_EQ(args.FieldWidth, c.field_width_after) << what;
-    const int field_width = static_cast<int>(c.field_width_after);
+    const int field_width = c.field_width_after;
     EXPECT_EQ(outcome.InputResult,
               "42" + std::string(static_cast<std::size_t>(field_width) - 2, ' '))
         << what;
-    EXPECT_EQ(outcome.ResultCode, 0) << what;
+    EXPECT_EQ(outcome.ResultCode, ui::EditResult::kAccepted) << what;
     EXPECT_EQ(rig.toolkit.LastArea.AreaLeft, c.left) << what;
     EXPECT_EQ(rig.toolkit.LastArea.AreaRight, c.left + c.width + 2) << what;
 
@@ -104,8 +104,10 @@ TEST(InputWindow, Geometry) {
 TEST(InputWindow, EscAndEmptyEntry) {
   const struct {
     std::string keys;
-    int result_code;
-  } cases[] = {{"42{Esc}", 7}, {"{Enter}", 0}, {"  {Enter}", 0}};
+    ui::EditResult result_code;
+  } cases[] = {{"42{Esc}", ui::EditResult::kCancelled},
+               {"{Enter}", ui::EditResult::kAccepted},
+               {"  {Enter}", ui::EditResult::kAccepted}};
   for (const auto& c : cases) {
     Rig rig(c.keys);
     UseBlueScreen(rig);
@@ -144,14 +146,14 @@ TEST(InputWindow, WidestThatFits) {
 TEST(MessageWindow, EmptyTextsAndClosingKeys) {
   const struct {
     std::string key;
-    int result_code;
-  } cases[] = {{"{Esc}", 1}, {"x", 0}, {"{Enter}", 0}, {"{Down}", 0}};
+    bool closed_by_esc;
+  } cases[] = {{"{Esc}", true}, {"x", false}, {"{Enter}", false}, {"{Down}", false}};
   for (const auto& c : cases) {
     Rig rig("{snap s}" + c.key);
     UseBlueScreen(rig);
-    int result_code = -1;
-    ASSERT_TRUE(rig.Run([&] { result_code = rig.toolkit.MessageWindow("", ""); })) << c.key;
-    EXPECT_EQ(result_code, c.result_code) << c.key;
+    bool closed_by_esc = !c.closed_by_esc;
+    ASSERT_TRUE(rig.Run([&] { closed_by_esc = rig.toolkit.MessageWindow("", ""); })) << c.key;
+    EXPECT_EQ(closed_by_esc, c.closed_by_esc) << c.key;
     const Snapshot& s = SnapNamed(rig, "s");
     ExpectBox(s, 34, 15, c.key);
     EXPECT_EQ(s.TextAt(14, 36, 11), "Press Enter") << c.key;
@@ -181,7 +183,7 @@ TEST(ShowMessage, StaysUntilClearArea) {
   // No key is read: the script's key is still there afterwards.
   ASSERT_TRUE(rig.Run([&] { rig.toolkit.ShowMessage("Generating Database... ", "TEST"); }));
   EXPECT_EQ(rig.front.KeysLeft(), 1u);
-  EXPECT_EQ(rig.toolkit.NoWait, 0);
+  EXPECT_FALSE(rig.toolkit.NoWait);
   Snapshot s = rig.Snap();
   // w 23: left (80 - 23 - 12) \ 2 = 22, width 33.
   EXPECT_EQ(s.TextAt(10, 22, 35), "┌" + Repeat("─", 33) + "┐");
@@ -201,15 +203,15 @@ TEST(ShowMessage, StaysUntilClearArea) {
     }
   }
   // The next message window waits again.
-  int result_code = -1;
-  ASSERT_TRUE(rig.Run([&] { result_code = rig.toolkit.MessageWindow("", "Done"); }));
-  EXPECT_EQ(result_code, 1);
+  bool closed_by_esc = false;
+  ASSERT_TRUE(rig.Run([&] { closed_by_esc = rig.toolkit.MessageWindow("", "Done"); }));
+  EXPECT_TRUE(closed_by_esc);
 }
 
 TEST(ShowMessage, AnErrorLeavesNoWaitClear) {
   Rig rig("");
   EXPECT_THROW(rig.toolkit.ShowMessage(std::string(70, 't'), ""), RuntimeError);
-  EXPECT_EQ(rig.toolkit.NoWait, 0);
+  EXPECT_FALSE(rig.toolkit.NoWait);
 }
 
 }  // namespace
