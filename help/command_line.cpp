@@ -37,10 +37,12 @@ bool IsSwitch(std::string_view word, bool first_word) {
 
 // The attribute written as digits, if it is one a PC could have.
 std::optional<int> AttributeValue(std::string_view text) {
-  if (text.empty() || text.size() > 3 || !AllDigits(text)) return std::nullopt;
+  if (text.empty() || !AllDigits(text)) return std::nullopt;
   int value = 0;
-  for (char c : text) value = value * 10 + (c - '0');
-  if (value > kLargestAttribute) return std::nullopt;
+  for (char c : text) {
+    value = value * 10 + (c - '0');
+    if (value > kLargestAttribute) return std::nullopt;
+  }
   return value;
 }
 

@@ -12,9 +12,10 @@ inline constexpr std::size_t kTabWidth = 8;
 
 // Text as code page 437 codes. The help file is plain text in UTF-8 (plain ASCII being the usual
 // case): a character that code page 437 has becomes its code, any other a "?". A byte that does
-// not begin or continue a valid UTF-8 sequence is taken as a code page 437 code already, so a
-// file written on the PC shows as it did there. Tabs and other control characters are left for
-// the line layout.
+// not begin or continue a valid UTF-8 sequence is taken as a code page 437 code already, so that
+// accented letters and shading written on the PC mostly show as they did there (a pair of PC
+// bytes that happens to be valid UTF-8 is read as UTF-8). Tabs and other control characters are
+// left for the line layout.
 std::string ToCodePage437(std::string_view utf8);
 
 // The file's lines: each line ends at LF, CR LF or a lone CR, and a final line end adds no empty
