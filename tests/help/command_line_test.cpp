@@ -59,8 +59,8 @@ TEST(ParseHelpCommandLine, FileAndAttribute) {
     const HelpRequest request = ParseHelpCommandLine(c.tail);
     EXPECT_EQ(request.file, c.file) << "With the command tail \"" << c.tail << "\"";
     EXPECT_EQ(request.colours, (ui::ColourPair{c.foreground, c.background}))
-        << "With the command tail \"" << c.tail << "\": " << request.colours.foreground
-        << " on " << request.colours.background;
+        << "With the command tail \"" << c.tail << "\": " << request.colours.foreground << " on "
+        << request.colours.background;
   }
 }
 

@@ -39,7 +39,9 @@ TEST(HelpLines, LineEndsAndTheEndOfTheText) {
       {"one\r\n\r\ntwo", {"one", "", "two"}},
       {"one\n\n", {"one", ""}},
       {"\n", {""}},
-      {"one\r\ntwo\x1A" "after the end", {"one", "two"}},
+      {"one\r\ntwo\x1A"
+       "after the end",
+       {"one", "two"}},
       {"\xEF\xBB\xBFone", {"one"}},  // a byte-order mark at the start
       {"trailing   \r\n", {"trailing"}},
   };
@@ -55,7 +57,10 @@ TEST(HelpLines, TabsAndControlCharacters) {
       {"ab\tx", "ab      x"},
       {"abcdefgh\tx", "abcdefgh        x"},
       {"a\t\tx", "a               x"},
-      {"a\x01" "b\x7F" "c", "a b c"},
+      {"a\x01"
+       "b\x7F"
+       "c",
+       "a b c"},
       {"\xC3\xA9t\xC3\xA9\tx", "\x82t\x82     x"},  // a tab counts the columns, not the bytes
   };
   for (const auto& c : cases) {
@@ -69,17 +74,17 @@ TEST(ToCodePage437, Utf8AndPcBytes) {
     std::string cp437;
   } cases[] = {
       {"plain ASCII", "plain ASCII"},
-      {"\xC3\xA9", "\x82"},             // é
+      {"\xC3\xA9", "\x82"},                      // é
       {"\xE2\x94\x80\xE2\x94\x82", "\xC4\xB3"},  // ─│ box drawing
-      {"\xE2\x96\x91", "\xB0"},         // ░
-      {"\xCE\xB1\xC2\xB2", "\xE0\xFD"},  // α²
-      {"\xE2\x82\xAC", "?"},            // the euro sign: not in code page 437
-      {"\xF0\x9F\x98\x80", "?"},        // an emoji
+      {"\xE2\x96\x91", "\xB0"},                  // ░
+      {"\xCE\xB1\xC2\xB2", "\xE0\xFD"},          // α²
+      {"\xE2\x82\xAC", "?"},                     // the euro sign: not in code page 437
+      {"\xF0\x9F\x98\x80", "?"},                 // an emoji
       // Bytes that are no UTF-8 are code page 437 already: a file written on the PC.
       {"\x82t\x82", "\x82t\x82"},
       {"\xB0\xB1\xB2 caf\x82", "\xB0\xB1\xB2 caf\x82"},
-      {"\xC3", "\xC3"},                // a sequence cut short by the end
-      {"\xC0\xAF", "\xC0\xAF"},        // an overlong form is no character
+      {"\xC3", "\xC3"},                  // a sequence cut short by the end
+      {"\xC0\xAF", "\xC0\xAF"},          // an overlong form is no character
       {"\xED\xA0\x80", "\xED\xA0\x80"},  // nor is a surrogate
   };
   for (const auto& c : cases) EXPECT_EQ(ToCodePage437(c.bytes), c.cp437) << Shown(c.bytes);
