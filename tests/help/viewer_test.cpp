@@ -127,6 +127,28 @@ TEST(HelpViewer, AShortFileDoesNotScroll) {
   EXPECT_EQ(s.TextAt(1, 66, 13), Repeat("─", 2) + " 1-3 of 3 ─");
 }
 
+TEST(HelpViewer, ThePositionOfALongTextAndOfAnEmptyOne) {
+  TempDir dir;
+  dir.Write("long.hlp", NumberedLines(10000));
+  dir.Write("empty.hlp", "");
+  const struct {
+    std::string tail;
+    std::string keys;
+    std::string border;  // the top border's columns 60..78
+  } cases[] = {
+      {"long.hlp / 31", "", Repeat("─", 3) + " 1-22 of 10000 ─"},
+      // "9979-10000 of 10000" has no room there: the share of the text shown instead.
+      {"long.hlp / 31", "{End}", Repeat("─", 12) + " 100% ─"},
+      {"long.hlp / 31", "{PgDn}{PgDn}", Repeat("─", 2) + " 45-66 of 10000 ─"},
+      {"empty.hlp / 31", "", Repeat("─", 19)},
+  };
+  for (const auto& c : cases) {
+    Rig rig(c.keys + "{snap s}{Esc}", dir.path());
+    ASSERT_TRUE(View(rig, c.tail, {dir.path()}).completed) << c.tail << " " << c.keys;
+    EXPECT_EQ(rig.front.Snapshots().at("s").TextAt(1, 60, 19), c.border) << c.tail << " " << c.keys;
+  }
+}
+
 TEST(HelpViewer, LongLinesWrapAtWordsAndTabsExpand) {
   TempDir dir;
   const std::string words = Repeat("word ", 20);  // 100 characters
