@@ -1,0 +1,18 @@
+// OVHELP, the help viewer, in a terminal: "ovhelp FILE /ATTR".
+#include "help/help_file.h"
+#include "help/viewer.h"
+#include "platform/frontends/terminal/terminal.h"
+#include "platform/hosts/posix/posix_host.h"
+#include "platform/machine.h"
+#include "platform/programs.h"
+
+int main(int argc, char** argv) {
+  lv::PosixHost host;
+  lv::TerminalDevice terminal;
+  lv::Machine machine(terminal, host);
+  const std::string tail = lv::CommandTail(argc, argv);
+  return lv::RunInTerminal(terminal, "ovhelp", [&] {
+    machine.EndProgram(
+        lv::help::RunHelpViewer(machine, tail, lv::help::StandardHelpFolders(LV_SHARE_DIR)));
+  });
+}
