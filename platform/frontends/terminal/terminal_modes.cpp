@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/hosts/posix/signals.h"
+
 namespace lv::terminal {
 namespace {
 
@@ -77,15 +79,7 @@ void InstallHandler(int signal_number, void (*handler)(int), struct sigaction* o
 extern "C" void OnStopSignal(int signal_number) {
   int saved = errno;
   for (int i = g_setup_count - 1; i >= 0; --i) UndoSetup(g_setups[i]);
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  ::sigaction(signal_number, &fallback, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(signal_number);
+  posix::TakeDefaultAction(signal_number);
   // Continued.
   InstallHandler(signal_number, OnStopSignal, nullptr);
   for (int i = 0; i < g_setup_count; ++i) ApplySetup(g_setups[i]);

@@ -57,16 +57,8 @@ void RunActionsAndRemoveFiles() {
 
 extern "C" void OnEndingSignal(int signal_number) {
   RunActionsAndRemoveFiles();
-  // The default action, now: the exit status tells how the program ended, a crash dumps core.
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  ::sigaction(signal_number, &fallback, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(signal_number);
+  // The exit status tells how the program ended, a crash dumps core.
+  TakeDefaultAction(signal_number);
 }
 
 // Saves the dispositions found, once, before the first scope changes them.
@@ -107,6 +99,18 @@ EndingSignalScope::EndingSignalScope() {
 EndingSignalScope::~EndingSignalScope() {
   if (--g_scopes > 0) return;
   PutBackOriginals();
+}
+
+void TakeDefaultAction(int signal_number) {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal_number, &fallback, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(signal_number);
 }
 
 void AddEndingAction(SignalSafeAction action) {

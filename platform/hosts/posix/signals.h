@@ -24,6 +24,11 @@ class EndingSignalScope {
   EndingSignalScope& operator=(const EndingSignalScope&) = delete;
 };
 
+// Takes the signal's default action now (from its handler): ends, stops or dumps core as the
+// signal would have without a handler. Async-signal-safe; returns when the action lets the
+// process go on (a stop, once continued).
+void TakeDefaultAction(int signal_number);
+
 // At most eight actions at once; adding one twice keeps one.
 void AddEndingAction(SignalSafeAction action);
 void RemoveEndingAction(SignalSafeAction action);
