@@ -7,7 +7,7 @@ int main() {
   lv::TerminalFrontEnd front;
   lv::Machine machine(front);
   return lv::RunInTerminal(front, "lvsimu", [&] {
-    lv::shell::LvSimu app(machine);
+    lv::shell::LvSimu app(machine, {.share_dir = LV_SHARE_DIR});
     app.StartUp();
   });
 }
