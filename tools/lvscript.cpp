@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   std::string keys_file = "-";
   std::string out_dir = "./lvscript-out";
   std::string wav_file;
-  std::string share_dir;  // none: only the current folder's settings files, as in the build tree
+  std::string share_dir;  // none: only the current folder's settings files count
   long ticks = 0;
   std::string program;
   std::vector<std::string> tail;

@@ -9,6 +9,7 @@
 # compiler maps the source and build folders away, and the programs are stripped.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/install-deps.sh" >&2
 build=${1:-$top/build-package}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
