@@ -24,13 +24,20 @@ struct ModuleEntry {
   std::string ModuleText;  // its description in the menu
 };
 
+struct LvSimuOptions {
+  // The folder of the installed sample lvcfg.ini and LVMENU.INI, read in their place when the
+  // current folder holds neither of the two files; "" reads only the current folder. It is only
+  // ever read: an absolute host path, or one relative to the current folder.
+  std::string share_dir;
+};
+
 // The seed that the timer ticks give: t = b0 + 128 * b1 in 16-bit arithmetic, and the number
 // read from characters 4 and 5 of its number text (0..99).
 int SeedFromTicks(std::uint16_t ticks);
 
 class LvSimu {
  public:
-  explicit LvSimu(Machine& machine);
+  explicit LvSimu(Machine& machine, LvSimuOptions options = {});
 
   // Runs the program; ends only by throwing ProgramExit.
   [[noreturn]] void StartUp();
@@ -64,6 +71,7 @@ class LvSimu {
   db::Databases databases;
 
  private:
+  LvSimuOptions options_;
   int MenuItemCount() const { return static_cast<int>(MenuItems.size()); }
   // Returns false when the user cancelled (no program started).
   bool SwapDiskPrompt(const std::string& M);

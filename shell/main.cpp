@@ -9,7 +9,7 @@ int main() {
   lv::TerminalDevice terminal;
   lv::Machine machine(terminal, host);
   return lv::RunInTerminal(terminal, "lvsimu", [&] {
-    lv::shell::LvSimu app(machine);
+    lv::shell::LvSimu app(machine, {.share_dir = LV_SHARE_DIR});
     app.StartUp();
   });
 }

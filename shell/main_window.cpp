@@ -9,7 +9,7 @@ int main() {
   lv::WindowDevice window(lv::WindowOptions{.scale = 0});  // as large as the desktop allows
   lv::Machine machine(window, host);
   return lv::RunInWindow(window, "lvsimu", [&] {
-    lv::shell::LvSimu app(machine);
+    lv::shell::LvSimu app(machine, {.share_dir = LV_SHARE_DIR});
     app.StartUp();
   });
 }

@@ -2,6 +2,7 @@
 // LVMENU.INI, and the menu table.
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/numbers.h"
 #include "shell/lvsimu.h"
@@ -10,6 +11,8 @@ namespace lv::shell {
 namespace {
 
 constexpr int kSettingsChannel = 1;
+const std::string kSettingsFile = "lvcfg.ini";
+const std::string kModuleListFile = "LVMENU.INI";
 
 // Error references of start-up: one number per group of steps.
 constexpr std::int32_t kRefTitlePause = 1200;  // the title screen's pause and the key flush
@@ -43,6 +46,33 @@ int CentredColumn(std::size_t length) {
   return static_cast<int>(RoundHalfEven((80.0 - static_cast<double>(length)) / 2.0));
 }
 
+// Whether the current folder holds a file of that name (in any case). Only a file that is not
+// there counts as missing: one that is there but cannot be read is still the user's, and it
+// fails as it always does.
+bool InCurrentFolder(Machine& machine, const std::string& name) {
+  try {
+    machine.file_system().Open(machine.HostPathOf(name), OpenMode::kRead);
+    return true;
+  } catch (const RuntimeError& error) {
+    return error.code != kFileNotFound;
+  }
+}
+
+struct SettingsFiles {
+  std::string settings = kSettingsFile;
+  std::string module_list = kModuleListFile;
+};
+
+// The names the two files are read under. A current folder with neither of them (a fresh home
+// folder) gets the installed samples, read where they are. The data path they give is still
+// taken from the current folder, so nothing is ever written into the share folder.
+SettingsFiles ChooseSettingsFiles(Machine& machine, const std::string& share_dir) {
+  if (share_dir.empty() || InCurrentFolder(machine, kSettingsFile) ||
+      InCurrentFolder(machine, kModuleListFile))
+    return {};
+  return {JoinHostPath(share_dir, kSettingsFile), JoinHostPath(share_dir, kModuleListFile)};
+}
+
 }  // namespace
 
 int SeedFromTicks(std::uint16_t ticks) {
@@ -55,11 +85,12 @@ int SeedFromTicks(std::uint16_t ticks) {
   return static_cast<int>(ReadNumber(text.substr(3, 2)));
 }
 
-LvSimu::LvSimu(Machine& m)
+LvSimu::LvSimu(Machine& m, LvSimuOptions options)
     : machine(m),
       toolkit(m, settings),
       simulations(m, toolkit, settings),
-      databases(m, toolkit, settings) {
+      databases(m, toolkit, settings),
+      options_(std::move(options)) {
   toolkit.SetHelp([this] { ShowHelp(); });
 }
 
@@ -89,13 +120,14 @@ void LvSimu::LoadSettings() {
 
   settings.ScreenMode = 0;
   settings.DataPath.clear();
+  const SettingsFiles files = ChooseSettingsFiles(machine, options_.share_dir);
   ui::ColourScheme& colours = settings.Colours;
 
   // The settings file. Any failure stops the reading: the colours fall back as a whole, the
   // path and mode keep what was read.
   const std::optional<RuntimeError> settings_error = machine.Attempt(kRefSettingsFile, [&] {
     machine.CloseAll();
-    machine.OpenTextRead(kSettingsChannel, "lvcfg.ini");
+    machine.OpenTextRead(kSettingsChannel, files.settings);
     settings.DataPath = machine.ReadLineFrom(kSettingsChannel);
     // The label and path are centred together; a path too long for that is a failure.
     const double column = 29.0 - static_cast<double>(settings.DataPath.size()) / 2.0;
@@ -124,7 +156,7 @@ void LvSimu::LoadSettings() {
   ModuleList.clear();
   const std::optional<RuntimeError> module_list_error = machine.Attempt(kRefModuleList, [&] {
     machine.CloseAll();
-    machine.OpenTextRead(kSettingsChannel, "LVMENU.INI");
+    machine.OpenTextRead(kSettingsChannel, files.module_list);
     while (!machine.AtEnd(kSettingsChannel)) {
       ModuleEntry& entry = ModuleList.emplace_back();
       entry.ModuleId = machine.ReadItemText(kSettingsChannel);

@@ -12,6 +12,8 @@ packages=(
   xvfb                                    # the window front end's tests: a private X display
   python3-dbfread shapelib libshp-dev     # database interoperability tests and benchmark
   clang                                   # the fuzz target (libFuzzer)
+  dpkg-dev file                           # the Debian package: build flags, library dependencies
+  lintian desktop-file-utils groff-base   # the package's checks: lintian, desktop entry, man pages
 )
 
 missing=()

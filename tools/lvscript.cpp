@@ -20,7 +20,7 @@ constexpr int kUsageError = 2;
 
 int Usage(const std::string& message) {
   std::cerr << "lvscript: " << message << "\n"
-            << "usage: lvscript [--keys FILE] [--out DIR] [--ticks N] [--wav FILE] "
+            << "usage: lvscript [--keys FILE] [--out DIR] [--ticks N] [--wav FILE] [--share DIR] "
                "lvsimu|lvdemo [-- TAIL...]\n";
   return kUsageError;
 }
@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   std::string keys_file = "-";
   std::string out_dir = "./lvscript-out";
   std::string wav_file;
+  std::string share_dir;  // none: only the current folder's settings files count
   long ticks = 0;
   std::string program;
   std::vector<std::string> tail;
@@ -43,12 +44,14 @@ int main(int argc, char** argv) {
       for (++i; i < argc; ++i) tail.emplace_back(argv[i]);
       break;
     }
-    if (arg == "--keys" || arg == "--out" || arg == "--wav" || arg == "--ticks") {
+    if (arg == "--keys" || arg == "--out" || arg == "--wav" || arg == "--ticks" ||
+        arg == "--share") {
       const char* v = value();
       if (v == nullptr) return Usage(arg + " needs a value");
       if (arg == "--keys") keys_file = v;
       if (arg == "--out") out_dir = v;
       if (arg == "--wav") wav_file = v;
+      if (arg == "--share") share_dir = v;
       if (arg == "--ticks") {
         char* end = nullptr;
         ticks = std::strtol(v, &end, 10);
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
     lv::Machine machine(front, host);
     if (program == "lvsimu") {
       return lv::RunHeadless(front, [&] {
-        lv::shell::LvSimu app(machine);
+        lv::shell::LvSimu app(machine, {.share_dir = share_dir});
         app.StartUp();
       });
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: in the normal build and in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer; checks the installed programs and the Debian
+# package.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh"
@@ -9,6 +10,11 @@ jobs=$(nproc)
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$top/build" -j "$jobs"
 (cd "$top/build" && ctest --output-on-failure -j "$jobs")
+
+# Installed as a user installs it: into a temporary prefix, run from an empty folder; then the
+# Debian package, built twice to show it is reproducible, and checked by lintian.
+"$top/tests/install/check-install.sh" "$top/build"
+"$top/tests/install/check-package.sh" --twice "$top/build-package"
 
 # A bounded fuzz run of the database reader (clang's libFuzzer, with AddressSanitizer).
 cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DLV_SANITIZE=ON \

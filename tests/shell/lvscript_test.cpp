@@ -39,10 +39,26 @@ TEST(Lvscript, KeysFromStandardInputAndTheirEnd) {
   EXPECT_EQ(dir.Read("lvscript-out/events.log"), "snap end\n");
 }
 
+TEST(Lvscript, ReadsTheInstalledSamplesOnlyWhenAskedTo) {
+  TempDir share, dir;
+  share.Write("lvcfg.ini", "\r\n2\r\n15,1,0,7\r\n");
+  share.Write("LVMENU.INI", "LVSTAT,\"Statistics from the samples\"\r\n");
+  dir.Write("keys.txt", "{snap first}{Esc}");
+  ASSERT_EQ(RunIn(dir, "--keys keys.txt --share '" + share.path() + "' lvsimu"), 0)
+      << dir.Read("stderr.txt");
+  EXPECT_NE(dir.Read("lvscript-out/first.json").find("1) Statistics from the samples"),
+            std::string::npos)
+      << "the menu from the samples";
+  EXPECT_EQ(RunIn(dir, "--keys keys.txt lvsimu"), 3);
+  EXPECT_NE(dir.Read("lvscript-out/first.json").find("The file LVMENU.INI is missing or bad"),
+            std::string::npos)
+      << "without --share only the current folder counts";
+}
+
 TEST(Lvscript, UsageErrors) {
   TempDir dir;
   for (std::string arguments : {"", "lvfoo", "--ticks 70000 lvsimu", "--ticks x lvsimu", "--keys",
-                                "lvsimu -- tail", "--keys missing.txt lvsimu"}) {
+                                "--share", "lvsimu -- tail", "--keys missing.txt lvsimu"}) {
     EXPECT_EQ(RunIn(dir, arguments + " </dev/null"), 2) << arguments;
     EXPECT_NE(dir.Read("stderr.txt").find("lvscript:"), std::string::npos) << arguments;
   }

@@ -1,6 +1,11 @@
 // Start-up: the seed, the title screen and the two settings files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "shell/lvsimu.h"
 #include "tests/support/driver.h"
 
@@ -173,6 +178,98 @@ TEST(StartUp, KeysTypedDuringTheTitleNeverReachTheMenu) {
   RunResult run = RunLvsimu(dir.path(), "{now}{Esc}{now}c{snap menu}{Esc}");
   EXPECT_EQ(run.Snap("menu").TextAt(7, 19, 21), "A) Generate Data Sets");
   EXPECT_EQ(run.status, 0);
+}
+
+// The installed samples: read only where the current folder holds neither settings file.
+const std::string kSampleSettings = "\r\n2\r\n15,1,0,7\r\n";
+const std::string kSampleModules = "LVSTAT,\"Statistics from the samples\"\r\n";
+
+RunOptions WithShare(const std::string& share_dir) {
+  RunOptions options;
+  options.share_dir = share_dir;
+  return options;
+}
+
+std::vector<std::string> FolderEntries(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Shows(const Snapshot& snap, const std::string& text) {
+  for (int row = 1; row <= 25; ++row)
+    if (snap.Text(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(InstalledSamples, AFreshFolderGetsTheSamplesAndKeepsItsOwnFiles) {
+  TempDir home, share;
+  share.Write("lvcfg.ini", kSampleSettings);
+  share.Write("LVMENU.INI", kSampleModules);
+  // The menu straight away (no message about a missing module list); a database generated and
+  // opened by listing it; then the module entry, which hands the database over in pass.zed.
+  RunResult run = RunLvsimu(home.path(),
+                            "{snap menu}a1{Enter}{Enter}1,1{Enter}2{Enter}new{Enter}{Enter}"
+                            "e{Enter}{Enter}{End}{Up}{Enter}",
+                            WithShare(share.path()));
+  const Snapshot& menu = run.Snap("menu");
+  EXPECT_EQ(menu.TextAt(14, 19, 30), "1) Statistics from the samples");
+  EXPECT_EQ(menu.At(6, 17).attr, 0x1f) << "the colours of the sample settings";
+  EXPECT_TRUE(home.Exists("NEW.dbf"));
+  EXPECT_EQ(home.Read("pass.zed"), "NEW.dbf\r\n");
+  EXPECT_EQ(FolderEntries(share.path()), (std::vector<std::string>{"LVMENU.INI", "lvcfg.ini"}))
+      << "nothing is written into the share folder";
+  EXPECT_EQ(share.Read("lvcfg.ini"), kSampleSettings);
+}
+
+TEST(InstalledSamples, AFolderWithEitherFileReadsOnlyItsOwn) {
+  struct Case {
+    std::string name;
+    std::string file;  // the one file the current folder holds
+    std::string contents;
+    std::string message;  // of the title screen about the module list, if any
+    int screen_attr;      // of the menu frame
+  } cases[] = {
+      {"settings only", "lvcfg.ini", kSampleSettings,
+       "The file LVMENU.INI is missing or bad...Press Enter", 0x1f},
+      {"module list only, in another case", "lvmenu.ini", "LVDATA,\"Data\"\r\n", "", 0x07},
+      {"an empty module list", "LVMENU.INI", "",
+       "WARNING:The file LVMENU.INI is missing or bad...Press Enter", 0x07},
+  };
+  TempDir share;
+  share.Write("lvcfg.ini", "\r\n2\r\n14,4,1,3\r\n");
+  share.Write("LVMENU.INI", kSampleModules);
+  for (const Case& c : cases) {
+    TempDir home;
+    home.Write(c.file, c.contents);
+    const std::string keys = c.message.empty() ? "{snap title}{Esc}" : "{snap title}{Enter}{Esc}";
+    RunResult run = RunLvsimu(home.path(), keys, WithShare(share.path()));
+    const Snapshot& title = run.Snap("title");
+    if (c.message.empty()) {
+      EXPECT_FALSE(Shows(title, "LVMENU.INI")) << c.name;
+      EXPECT_EQ(title.At(6, 17).attr, c.screen_attr) << c.name;  // the menu, at once
+    } else {
+      EXPECT_TRUE(Shows(title, c.message)) << c.name;
+      EXPECT_EQ(run.Last().At(6, 17).attr, c.screen_attr) << c.name;
+    }
+    EXPECT_FALSE(Shows(title, "Statistics from the samples")) << c.name;
+  }
+}
+
+TEST(InstalledSamples, NoneOrMissingSamplesReadNothingElse) {
+  TempDir home, empty_share;
+  for (const std::string& share_dir :
+       {std::string(), empty_share.path(), empty_share.PathOf("no-such-folder")}) {
+    RunResult run =
+        RunLvsimu(home.path(), "{snap title}{Enter}{snap menu}{Esc}", WithShare(share_dir));
+    EXPECT_EQ(run.Snap("title").TextAt(19, 1, 51),
+              "The file LVMENU.INI is missing or bad...Press Enter")
+        << "share folder '" << share_dir << "'";
+    EXPECT_EQ(run.Snap("menu").At(6, 17).attr, 0x07) << share_dir;
+    EXPECT_EQ(run.status, 0);
+  }
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ RunResult Run(const std::string& dir, const std::string& keys, const RunOptions&
 }  // namespace
 
 RunResult RunLvsimu(const std::string& dir, const std::string& keys, const RunOptions& options) {
-  return Run(dir, keys, options, [](Machine& machine) {
-    shell::LvSimu app(machine);
+  return Run(dir, keys, options, [&](Machine& machine) {
+    shell::LvSimu app(machine, {.share_dir = options.share_dir});
     app.StartUp();
   });
 }

@@ -24,7 +24,8 @@ std::tm TestDate();
 struct RunOptions {
   std::uint16_t ticks = 0;
   std::tm date = TestDate();
-  std::string out_dir;  // "" keeps snapshots in memory only
+  std::string out_dir;    // "" keeps snapshots in memory only
+  std::string share_dir;  // LVSIMU's installed samples; "" reads the run's folder only
 };
 
 struct RunResult {
