@@ -328,6 +328,7 @@ channel.port1.onmessage = () => resumeAfterYield();
 const lvPage = {
   events: [],
   wake: null,           // ends the program's wait when an event comes
+  waitingForKey: false, // the program waits for a key, with no time limit
   firstPictureAt: null, // performance.now() when the first picture was shown
 
   push(event) {
@@ -342,9 +343,11 @@ const lvPage = {
     if (this.events.length > 0) return Promise.resolve();
     return new Promise(resolve => {
       const timer = timeoutMs >= 0 ? setTimeout(() => this.wake(), timeoutMs) : null;
+      this.waitingForKey = timeoutMs < 0;
       this.wake = () => {
         clearTimeout(timer);
         this.wake = null;
+        this.waitingForKey = false;
         resolve();
       };
     });

@@ -90,3 +90,65 @@ export async function waitForScreen(page, wanted, timeoutMs = 15000) {
     await new Promise(resolve => setTimeout(resolve, 50));
   }
 }
+
+// The page's keyboard names of a key script's named keys.
+const PAGE_KEYS = {
+  Enter: 'Enter', Esc: 'Escape', BS: 'Backspace', Tab: 'Tab', F1: 'F1', F12: 'F12',
+  Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Home: 'Home',
+  End: 'End', PgUp: 'PageUp', PgDn: 'PageDown', Del: 'Delete',
+};
+
+// The keys of a key script ("a2{Enter}"), as the page's keyboard names them.
+export function keysOf(script) {
+  const keys = [];
+  for (let i = 0; i < script.length;) {
+    if (script[i] === '{') {
+      const close = script.indexOf('}', i);
+      const name = script.slice(i + 1, close);
+      if (!PAGE_KEYS[name]) throw new Error('no page key for {' + name + '}');
+      keys.push(PAGE_KEYS[name]);
+      i = close + 1;
+    } else {
+      keys.push(script[i++]);
+    }
+  }
+  return keys;
+}
+
+// Types a key script on the screen, each key when the program waits for one (as the scripted
+// runner does), and waits until the program has read the last one.
+export async function typeKeys(page, script) {
+  await page.focus('#screen');
+  for (const key of keysOf(script)) {
+    await page.waitForFunction(() => lvPage.waitingForKey && lvPage.events.length === 0,
+                               {polling: 20, timeout: 20000});
+    await page.keyboard.press(key);
+  }
+  await page.waitForFunction(() => lvPage.events.length === 0, {polling: 20, timeout: 20000});
+}
+
+// Runs the native scripted runner in `dir` (made and given the sample settings when missing);
+// resolves to its exit status. The folder's files are the run's result.
+export const nativeBuild = process.env.LV_NATIVE_BUILD || path.join(top, 'build');
+
+export function sampleFolder() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-web-test-'));
+  for (const name of ['lvcfg.ini', 'LVMENU.INI'])
+    fs.copyFileSync(path.join(top, 'run', name), path.join(dir, name));
+  return dir;
+}
+
+export function runScripted(command, args, dir, keys) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(command[0], [...command.slice(1), ...args], {cwd: dir,
+                                                                     stdio: ['pipe', 'ignore', 'pipe']});
+    let errors = '';
+    child.stderr.on('data', data => errors += data);
+    child.on('error', reject);
+    child.on('close', status => resolve({status, errors}));
+    child.stdin.end(keys);
+  });
+}
+
+export const nativeRunner = [path.join(nativeBuild, 'lvscript')];
+export const nodeRunner = ['node', '--no-experimental-fetch', path.join(top, 'build-web/lvscript.js')];

@@ -13,31 +13,41 @@
 
 namespace {
 
-// The page's side (web/page.js, as Module.lvPage).
+// The page's side (web/page.js, as Module.lvPage). The bodies are JavaScript, kept as written.
+// clang-format off
 
 // Waits until the page has an input event or `timeout_ms` passed (no limit when negative).
-EM_ASYNC_JS(void, lv_web_wait, (double timeout_ms),
-            { await Module.lvPage.waitForInput(timeout_ms); });
+EM_ASYNC_JS(void, lv_web_wait, (double timeout_ms), {
+  await Module.lvPage.waitForInput(timeout_ms);
+});
 // Lets the browser run its own tasks (painting, events) and comes back at once.
-EM_ASYNC_JS(void, lv_web_yield, (), { await Module.lvPage.yieldToBrowser(); });
+EM_ASYNC_JS(void, lv_web_yield, (), {
+  await Module.lvPage.yieldToBrowser();
+});
 // Moves the oldest input event into `buffer` as UTF-8; its length, or -1 when there is none.
 EM_JS(int, lv_web_next_event, (char* buffer, int size), {
   const event = Module.lvPage.nextEvent();
-  if (event == = undefined) return -1;
+  if (event === undefined) return -1;
   stringToUTF8(event, buffer, size);
   return lengthBytesUTF8(event);
 });
 // The program waits for a key: a good moment to keep the files.
-EM_JS(void, lv_web_idle, (), { Module.lvPage.idle(); });
+EM_JS(void, lv_web_idle, (), {
+  Module.lvPage.idle();
+});
 // A frame: width x height pixels of 4 bytes (red, green, blue, 255), row by row.
-EM_JS(void, lv_web_present, (const std::uint8_t* rgba, int width, int height),
-      { Module.lvPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+EM_JS(void, lv_web_present, (const std::uint8_t* rgba, int width, int height), {
+  Module.lvPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
 EM_JS(void, lv_web_picture, (const std::uint8_t* rgba, int width, int height), {
   Module.lvPage.offerPicture(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
 });
 // Mono signed 16-bit samples.
-EM_JS(void, lv_web_sound, (const std::int16_t* samples, int count, int rate),
-      { Module.lvPage.queueSound(HEAP16.subarray(samples >> 1, (samples >> 1) + count), rate); });
+EM_JS(void, lv_web_sound, (const std::int16_t* samples, int count, int rate), {
+  Module.lvPage.queueSound(HEAP16.subarray(samples >> 1, (samples >> 1) + count), rate);
+});
+
+// clang-format on
 
 // A program busy polling the keyboard hands control to the browser this often, so that the
 // page paints what it drew and takes the user's keys.

@@ -9,6 +9,7 @@
 namespace {
 
 // A failure to load leaves an empty disk (the page says so); the programs still run.
+// clang-format off
 EM_ASYNC_JS(void, lv_web_mount_disk, (const char* folder), {
   const path = UTF8ToString(folder);
   try {
@@ -16,14 +17,14 @@ EM_ASYNC_JS(void, lv_web_mount_disk, (const char* folder), {
   } catch (e) {
   }
   FS.mount(IDBFS, {}, path);
-  await new Promise(resolve = > FS.syncfs(
-                                    true, error = > {
-                                      if (error)
-                                        console.error('the browser disk could not be loaded',
-                                                      error);
-                                      resolve();
-                                    }));
+  await new Promise(function(resolve) {
+    FS.syncfs(true, function(error) {
+      if (error) console.error('the browser disk could not be loaded', error);
+      resolve();
+    });
+  });
 });
+// clang-format on
 
 EM_JS(void, lv_web_keep_disk, (), { Module.lvPage.keepDisk(); });
 
