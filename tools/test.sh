@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: in the normal build and in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer; and the browser version's tests.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh"
@@ -9,6 +9,12 @@ jobs=$(nproc)
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$top/build" -j "$jobs"
 (cd "$top/build" && ctest --output-on-failure -j "$jobs")
+
+# The browser version: built with emscripten; its page tested in headless Chromium, its scripted
+# runner under node against the native one (the same keys give the same files); its measures.
+(cd "$top" && cmake --preset web >/dev/null && cmake --build --preset web -j "$jobs")
+(cd "$top/tests/web" && node --test page.test.mjs lvscript.test.mjs)
+node "$top/bench/web/measure.mjs" || echo "test.sh: the web measures could not be taken (not a test)"
 
 # A bounded fuzz run of the database reader (clang's libFuzzer, with AddressSanitizer).
 cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DLV_SANITIZE=ON \
