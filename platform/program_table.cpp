@@ -44,15 +44,23 @@ void TableHost::StartProgram(const std::string& program, const std::string& name
 }
 
 int TableHost::RunCommand(const std::string& line, const CommandIo& /*io*/) {
-  const std::size_t begin = line.find_first_not_of(' ');
-  if (begin == std::string::npos) return 0;
-  const std::size_t end = std::min(line.find(' ', begin), line.size());
-  const TableProgram* program = table_.Find(std::string_view(line).substr(begin, end - begin));
+  // The words of the line, as a command processor splits them: the first names the program,
+  // the others, joined by single blanks, are its tail (as a started program's arguments are).
+  std::vector<std::string> words;
+  for (std::size_t at = line.find_first_not_of(' '); at != std::string::npos;
+       at = line.find_first_not_of(' ', at)) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  if (words.empty()) return 0;
+  const TableProgram* program = table_.Find(words[0]);
   if (program == nullptr) return kCommandNotFound;
-  const std::size_t tail = line.find_first_not_of(' ', end);
+  std::string tail;
+  for (std::size_t i = 1; i < words.size(); ++i) tail += (i > 1 ? " " : "") + words[i];
   // What went wrong inside is the command's business: its status says it failed.
   std::string error;
-  return RunChain(*program, tail == std::string::npos ? "" : line.substr(tail), error);
+  return RunChain(*program, tail, error);
 }
 
 int TableHost::Run(const std::string& name, const std::string& tail, std::string& error) {
