@@ -99,6 +99,7 @@ for (const button of document.querySelectorAll('#keys button[data-key]')) {
 let audio = null;
 let soundUntil = 0;  // when the sound queued so far ends, in performance.now() milliseconds
 let suspendTimer = null;
+let notesPlayed = 0;  // buffers with sound in them, for tests
 const VOLUME = 0.25;
 
 function startAudio() {
@@ -116,6 +117,7 @@ function queueSound(samples, rate) {
   const buffer = audio.createBuffer(1, samples.length, rate);
   const channel = buffer.getChannelData(0);
   for (let i = 0; i < samples.length; ++i) channel[i] = samples[i] / 32768 * VOLUME;
+  ++notesPlayed;
   clearTimeout(suspendTimer);
   audio.resume().then(() => {
     const source = audio.createBufferSource();
@@ -380,8 +382,9 @@ const lvPage = {
   offerPicture,
 };
 
-// For tests: the screen the page shows, as the scripted runner's snapshot.
+// For tests: the screen the page shows, as the scripted runner's snapshot, and the sound.
 window.lumaveroScreen = () => JSON.parse(UTF8ToString(Module._lv_web_screen_json()));
+window.lumaveroSound = () => ({state: audio ? audio.state : 'none', notesPlayed});
 
 // The address may give the timer tick count and the date (?ticks=N&date=YYYY-MM-DD), so that
 // a run repeats another one exactly.

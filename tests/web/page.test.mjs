@@ -52,6 +52,14 @@ async function canvasPixels(page) {
   });
 }
 
+// Screenshots of the canvas as the user sees it, kept for a person to look at.
+const screenshots = path.join(top, 'build-web', 'screenshots');
+
+async function keepScreenshot(page, name) {
+  fs.mkdirSync(screenshots, {recursive: true});
+  await (await page.$('#screen')).screenshot({path: path.join(screenshots, name + '.png')});
+}
+
 // A native scripted run of the same keys: its folder (removed by the caller) and snapshots.
 async function nativeRun(keys, args) {
   const dir = sampleFolder();
@@ -75,6 +83,7 @@ test('the title, then the menu; Down moves the highlight as in the native progra
   assert.ok(!title.text.join('\n').includes(MENU), 'the title comes before the menu');
   const menu = await waitForScreen(page, MENU);
   assert.deepEqual(menu, snapshotIn(native, 'menu'));
+  await keepScreenshot(page, 'menu');
   await typeKeys(page, '{Down}');
   assert.deepEqual(await screenOf(page), snapshotIn(native, 'down'));
   // The canvas shows the screen in the PC's colours: the menu's blue background, in most of it.
@@ -175,9 +184,12 @@ test('a plot is drawn on the graphics screen, and F12 offers it as a PNG', async
   const plot = await waitForScreen(page, snap => snap.mode !== 0 &&
                                                  snap.text.join('\n').includes('(Q)uit'));
   assert.equal(plot.mode, 2);
+  await keepScreenshot(page, 'coin-flips');
   const pixels = await canvasPixels(page);
   assert.deepEqual([pixels.width, pixels.height], [640, 400]);
   assert.ok(pixels.colours.length >= 2, 'something is drawn on the black');
+  // The flips are timed by rests alone: nothing is played, the audio stays suspended.
+  assert.deepEqual(await page.evaluate(() => lumaveroSound()), {state: 'suspended', notesPlayed: 0});
 
   await typeKeys(page, '{F12}');
   await page.waitForFunction(() => document.querySelector('#pictures a.picture'));
@@ -209,6 +221,9 @@ test('a module that is not in the page gives the swap-disk prompt', async () => 
   const page = await openPage();
   await typeKeys(page, '1');
   await waitForScreen(page, SWAP_PROMPT);
+  // The low tone of the failed start sounds (the key allowed sound), then the sound stops.
+  assert.equal((await page.evaluate(() => lumaveroSound())).notesPlayed, 1);
+  await page.waitForFunction(() => lumaveroSound().state === 'suspended', {timeout: 5000});
   await typeKeys(page, 'c{Enter}');
   await waitForScreen(page, MENU);
   await page.close();
@@ -241,4 +256,13 @@ test('the settings files are edited and restored', async () => {
   await waitForScreen(page, MENU);
   assert.equal(await page.$eval(editor, e => e.value), defaults.replace(/\r\n/g, '\n'));
   await context.close();
+});
+
+test('when LVSIMU ends, a key starts it again', async () => {
+  const page = await openPage();
+  await typeKeys(page, '{Esc}');
+  await waitForScreen(page, 'Press any key to start LVSIMU again.');
+  await typeKeys(page, 'x');
+  await waitForScreen(page, MENU);
+  await page.close();
 });
