@@ -370,6 +370,7 @@ const lvPage = {
     context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset,
                                                              rgba.length), width, height), 0, 0);
     if (this.firstPictureAt === null) this.firstPictureAt = performance.now();
+    if (window.lumaveroPresented) window.lumaveroPresented();  // a test's
   },
   // The program waits for a key.
   idle() {

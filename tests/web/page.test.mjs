@@ -27,14 +27,14 @@ after(async () => {
   site?.stop();
 });
 
-// A page of its own (its own IndexedDB), at the menu unless told otherwise.
-async function openPage({query = '', context = null, atMenu = true} = {}) {
+// A page of its own (its own IndexedDB, unless it is given a context), at the menu.
+async function openPage({query = '', context = null} = {}) {
   context = context || await browser.createBrowserContext();
   const page = await context.newPage();
   page.on('pageerror', error => console.error('page error:', error.message));
   await page.setViewport({width: 1300, height: 900});
   await page.goto(site.url + query);
-  if (atMenu) await waitForScreen(page, MENU);
+  await waitForScreen(page, MENU);
   return page;
 }
 
@@ -78,10 +78,19 @@ function databaseNames(page) {
 
 test('the title, then the menu; Down moves the highlight as in the native program', async () => {
   const native = await nativeRun('{snap menu}{Down}{snap down}', ['lvsimu']);
-  const page = await openPage({atMenu: false});
-  const title = await waitForScreen(page, TITLE);
-  assert.ok(!title.text.join('\n').includes(MENU), 'the title comes before the menu');
+  // Every screen the page shows, in order.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.screensShown = [];
+    window.lumaveroPresented = () => screensShown.push(lumaveroScreen().text.join('\n'));
+  });
+  await page.goto(site.url);
   const menu = await waitForScreen(page, MENU);
+  const shown = await page.evaluate(() => screensShown);
+  assert.match(shown[0], /LUMAVERO 2\.10/, 'the title first');
+  assert.ok(shown[0].includes(TITLE) && !shown[0].includes(MENU));
+  assert.ok(shown.at(-1).includes(MENU), 'then the menu');
   assert.deepEqual(menu, snapshotIn(native, 'menu'));
   await keepScreenshot(page, 'menu');
   await typeKeys(page, '{Down}');
@@ -92,7 +101,7 @@ test('the title, then the menu; Down moves the highlight as in the native progra
   const blue = pixels.colours.find(([colour]) => colour === 0x0000aa);
   assert.ok(blue && blue[1] > 640 * 400 / 2, 'mostly the blue of the screen colours');
   fs.rmSync(native, {recursive: true, force: true});
-  await page.close();
+  await context.close();
 });
 
 test('a generated database is listed, kept across a reload, and downloads as the native one',
