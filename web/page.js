@@ -211,11 +211,11 @@ function listDatabases() {
 function databaseFolder() {
   try {
     const settings = new TextDecoder('latin1').decode(FS.readFile(PROGRAM_FOLDER + '/lvcfg.ini'));
-    const data_path = settings.split(/\r?\n/)[0].trim().replace(/\\/g, '/').replace(/\/+$/, '');
-    if (data_path === '' || data_path.startsWith('/') || data_path.includes(':') ||
-        data_path.split('/').includes('..'))
+    const dataPath = settings.split(/\r?\n/)[0].trim().replace(/\\/g, '/').replace(/\/+$/, '');
+    if (dataPath === '' || dataPath.startsWith('/') || dataPath.includes(':') ||
+        dataPath.split('/').includes('..'))
       return PROGRAM_FOLDER;
-    const folder = PROGRAM_FOLDER + '/' + data_path;
+    const folder = PROGRAM_FOLDER + '/' + dataPath;
     if (FS.isDir(FS.stat(folder).mode)) return folder;
   } catch (e) {
   }

@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -86,7 +85,8 @@ std::optional<lv::InputEvent> EventOf(std::string_view text) {
     if (code_points.size() != 1) return std::nullopt;
     // Control characters come as themselves (Ctrl and a letter); the rest by their code page
     // 437 code, when they have one.
-    if (code_points[0] < 32) return lv::InputEvent{Kind::kKey, lv::Key(1, char(code_points[0]))};
+    if (code_points[0] < 32)
+      return lv::InputEvent{Kind::kKey, lv::Key(1, static_cast<char>(code_points[0]))};
     std::optional<std::uint8_t> code = lv::cp437::FromUnicode(code_points[0]);
     if (!code || *code < 32) return std::nullopt;
     return lv::InputEvent{Kind::kKey, lv::Key(1, static_cast<char>(*code))};
