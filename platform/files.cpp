@@ -416,14 +416,17 @@ std::string JoinHostPath(const std::string& dir, std::string_view name) {
 
 std::size_t MemoryFile::Read(std::uint64_t offset, void* data, std::size_t size) {
   if (offset >= bytes_->size()) return 0;
-  const std::size_t n = std::min<std::size_t>(size, bytes_->size() - offset);
-  std::memcpy(data, bytes_->data() + offset, n);
+  const auto start = static_cast<std::size_t>(offset);
+  const std::size_t n = std::min<std::size_t>(size, bytes_->size() - start);
+  std::memcpy(data, bytes_->data() + start, n);
   return n;
 }
 
 void MemoryFile::Write(std::uint64_t offset, const void* data, std::size_t size) {
-  if (bytes_->size() < offset + size) bytes_->resize(offset + size, '\0');
-  std::memcpy(bytes_->data() + offset, data, size);
+  if (offset > bytes_->max_size() - size) throw RuntimeError(kDiskFull, "memory file full");
+  const auto start = static_cast<std::size_t>(offset);
+  if (bytes_->size() < start + size) bytes_->resize(start + size, '\0');
+  std::memcpy(bytes_->data() + start, data, size);
 }
 
 }  // namespace lv

@@ -34,7 +34,9 @@ class MemoryFile : public FileHandle {
   std::size_t Read(std::uint64_t offset, void* data, std::size_t size) override;
   void Write(std::uint64_t offset, const void* data, std::size_t size) override;
   std::uint64_t Size() override { return bytes_->size(); }
-  void Truncate(std::uint64_t size) override { bytes_->resize(size, '\0'); }
+  void Truncate(std::uint64_t size) override {
+    bytes_->resize(static_cast<std::size_t>(size), '\0');
+  }
 
  private:
   std::shared_ptr<std::string> bytes_;
