@@ -80,6 +80,9 @@ std::string MatchPart(FileSystem& fs, const std::string& dir, std::string_view p
 
 void CheckDosName(std::string_view dos_name) {
   if (dos_name.empty()) throw RuntimeError(kBadFileName, "empty file name");
+  if (HasControlCharacter(dos_name)) {
+    throw RuntimeError(kBadFileName, "a control character in the file name");
+  }
   if (dos_name.size() >= 2 && dos_name[1] == ':') {
     throw RuntimeError(kPathNotFound, std::string(dos_name) + ": no drives here");
   }
@@ -108,6 +111,13 @@ std::string ResolveName(FileSystem& fs, const std::string& root, std::string_vie
 }
 
 }  // namespace
+
+bool HasControlCharacter(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code < 0x20 || code == 0x7F;
+  });
+}
 
 std::string HostPath(FileSystem& fs, const std::string& root, std::string_view dos_name) {
   CheckDosName(dos_name);

@@ -89,9 +89,14 @@ void WriteWholeFile(FileSystem& fs, const std::string& host_path, std::string_vi
 // Maps a DOS name ("DATA\TEST.dbf") to a host path below `root` (relative names) or from the
 // host's root (names that begin with a separator). "\" and "/" both separate; each part is
 // matched against what exists regardless of case, and a part that does not exist keeps the
-// case it was given. A drive letter ("D:") names no folder here: error 76. An empty name is
-// error 64 (bad file name).
+// case it was given. A drive letter ("D:") names no folder here: error 76. An empty name, or one
+// that holds a control character (codes 0..31 and 127: a NUL would cut the name short), is error
+// 64 (bad file name).
 std::string HostPath(FileSystem& fs, const std::string& root, std::string_view dos_name);
+
+// Whether a name holds a control character: the host's calls would see such a name cut short at
+// a NUL, or take it for something else, so it names no file or program.
+bool HasControlCharacter(std::string_view name);
 
 // Names compared as DOS compares them: ASCII letters without regard to case.
 bool SameIgnoringCase(std::string_view a, std::string_view b);

@@ -262,6 +262,7 @@ void Machine::ListFiles(std::string_view pattern) {
 // --- programs --------------------------------------------------------------------------------
 
 void Machine::StartProgram(const std::string& name) {
+  if (HasControlCharacter(name)) throw RuntimeError(kBadFileName, "a control character in " + name);
   std::optional<std::string> program = host_.FindProgram(options_.current_dir, name);
   if (!program) throw RuntimeError(kFileNotFound, "program " + name + " not found");
   try {

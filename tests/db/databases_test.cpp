@@ -283,6 +283,21 @@ TEST(Generation, FileThatCannotBeCreatedIsReportedOnce) {
   EXPECT_FALSE(AnyDatabaseIn(dir));
 }
 
+TEST(Generation, NameWithAControlCharacterIsABadNameAndTouchesNothing) {
+  // A data path line of lvcfg.ini that ends in a NUL: the host would see "victim" alone.
+  for (const std::string& data_path : {std::string("victim\0", 7), std::string("vic\ttim/")}) {
+    TempDir dir;
+    dir.Write("victim", "someone else's file");
+    DbRig r(dir, "1{Enter}e5{Enter}x{Enter}", data_path);
+    EXPECT_TRUE(r.Run(&Databases::GenerateDataSets));
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].code, kBadFileName);
+    EXPECT_EQ(r.errors[0].reference, 4500);
+    EXPECT_EQ(dir.Read("victim"), "someone else's file");
+    EXPECT_FALSE(AnyDatabaseIn(dir));
+  }
+}
+
 // A disk that fills up: writes that would take a file past `limit` bytes fail with error 61.
 class FullDisk : public FileSystem {
  public:

@@ -139,6 +139,28 @@ TEST(HostPath, DriveLettersAndEmptyNamesFail) {
   EXPECT_EQ(ErrorOf([&] { HostPath(fs, "/tmp", ""); }), kBadFileName);
 }
 
+TEST(HostPath, ControlCharactersMakeABadName) {
+  // The host would see "victim" + NUL as "victim": such a name must never reach it.
+  TempDir dir;
+  dir.Write("victim", "keep");
+  PosixFileSystem fs;
+  const std::string names[] = {std::string("victim\0.dbf", 11),
+                               std::string("victim\0", 7),
+                               std::string("\0", 1),
+                               "data\\\ty.dbf",
+                               "new\nline.dbf",
+                               "bell\a",
+                               "del\x7f.dbf",
+                               "esc\x1b[2J"};
+  for (const std::string& name : names) {
+    EXPECT_EQ(ErrorOf([&] { HostPath(fs, dir.path(), name); }), kBadFileName) << name.size();
+    EXPECT_EQ(ErrorOf([&] { MatchingFiles(fs, dir.path(), name + "*.DBF"); }), kBadFileName);
+  }
+  // Code page 437 letters above 127 are names like any other.
+  EXPECT_EQ(HostPath(fs, dir.path(), "caf\x82.dbf"), dir.PathOf("caf\x82.dbf"));
+  EXPECT_EQ(dir.Read("victim"), "keep");
+}
+
 TEST(MatchesPattern, Table) {
   const struct {
     const char* pattern;
