@@ -118,7 +118,7 @@ void Databases::OpenDatabase() {
 
   bool accepted = false;
   const bool read = machine_.Step(4310, [&] {
-    machine_.OpenBlockFile(kDatabaseChannel, CurrentDatabase.Name);
+    machine_.OpenBlockRead(kDatabaseChannel, CurrentDatabase.Name);
     CurrentDatabase.IsOpen = 1;
     toolkit_.ResetScreen();
     toolkit_.SetPair(toolkit_.colours().WindowPair);

@@ -332,8 +332,15 @@ std::uint64_t BlockOffset(std::int64_t k) {
 // window_valid_ on (beyond the end of the file). Bytes [dirty_begin_, dirty_end_) are not yet in
 // the host file.
 
-BlockFile::BlockFile(std::unique_ptr<FileHandle> file) : file_(std::move(file)) {
+BlockFile::BlockFile(std::unique_ptr<FileHandle> file, Access access)
+    : file_(std::move(file)), access_(access) {
   size_ = file_->Size();
+}
+
+void BlockFile::CheckWritable() const {
+  if (access_ == Access::kReadOnly) {
+    throw RuntimeError(kBadFileMode, "the file is open for reading only");
+  }
 }
 
 BlockFile::~BlockFile() {
@@ -373,6 +380,7 @@ Block BlockFile::ReadBlock(std::int64_t k) {
 }
 
 void BlockFile::WriteBlock(std::int64_t k, const Block& block) {
+  CheckWritable();
   const std::uint64_t offset = BlockOffset(k);
   if (window_.empty() || offset < window_start_ || offset >= window_start_ + kWindowSize) {
     Load(offset - offset % kWindowSize);
@@ -393,6 +401,7 @@ void BlockFile::WriteBlock(std::int64_t k, const Block& block) {
 }
 
 void BlockFile::Truncate(std::uint64_t size) {
+  CheckWritable();
   Flush();
   file_->Truncate(size);
   size_ = size;

@@ -166,7 +166,10 @@ using Block = std::array<std::uint8_t, kBlockSize>;
 // the bytes that exist followed by zero bytes; writing a block past the end extends the file.
 class BlockFile {
  public:
-  explicit BlockFile(std::unique_ptr<FileHandle> file);
+  // A file open for reading only refuses every write: writing to it is a program error
+  // (error 54, bad file mode), and the host file is never opened for writing.
+  enum class Access { kReadWrite, kReadOnly };
+  explicit BlockFile(std::unique_ptr<FileHandle> file, Access access = Access::kReadWrite);
   ~BlockFile();
   BlockFile(const BlockFile&) = delete;
   BlockFile& operator=(const BlockFile&) = delete;
@@ -181,7 +184,9 @@ class BlockFile {
 
  private:
   void Load(std::uint64_t window_start);
+  void CheckWritable() const;
   std::unique_ptr<FileHandle> file_;
+  Access access_;
   std::uint64_t size_ = 0;
   std::vector<std::uint8_t> window_;
   std::uint64_t window_start_ = 0;  // file offset of window_[0]

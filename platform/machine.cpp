@@ -188,6 +188,12 @@ void Machine::OpenBlockFile(int channel, std::string_view name) {
   Open(channel).blocks = std::make_unique<BlockFile>(std::move(handle));
 }
 
+void Machine::OpenBlockRead(int channel, std::string_view name) {
+  auto handle = host_.Files().Open(HostPathOf(name), OpenMode::kRead);
+  Open(channel).blocks =
+      std::make_unique<BlockFile>(std::move(handle), BlockFile::Access::kReadOnly);
+}
+
 namespace {
 template <typename T>
 T& Use(const std::unique_ptr<T>& part) {

@@ -94,6 +94,9 @@ class Machine {
   void OpenTextRead(int channel, std::string_view name);   // error 53 when missing
   void OpenTextWrite(int channel, std::string_view name);  // created or replaced
   void OpenBlockFile(int channel, std::string_view name);  // created when missing
+  // A block file for reading only: error 53 when missing; the host file is opened for reading,
+  // so a file that cannot be written can still be read, and a write to it is error 54.
+  void OpenBlockRead(int channel, std::string_view name);
   std::string ReadLineFrom(int channel);
   std::string ReadItemText(int channel);
   double ReadItemNumber(int channel);

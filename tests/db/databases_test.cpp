@@ -2,14 +2,23 @@
 // of a database, opening it, and the listing of its values.
 #include "db/databases.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/hosts/posix/posix_files.h"
+#include "tests/db/file_seams.h"
 #include "tests/db/memory_file.h"
 #include "tests/support/driver.h"
 
@@ -68,6 +77,43 @@ struct DbRig {
   }
 
   Rig rig;
+  Databases db;
+  std::vector<RuntimeError> errors;
+};
+
+// The databases of a machine whose files go through a test's file system.
+struct SeamRig {
+  SeamRig(std::shared_ptr<FileSystem> files, const TempDir& dir, const std::string& keys,
+          const std::string& data_path = "")
+      : front(ParseScript(keys),
+              {.out_dir = {}, .start_ticks = 0, .wav_path = {}, .date = test::TestDate()}),
+        posix(std::move(files)),
+        host(front, posix),
+        machine(front, host, {.current_dir = dir.path()}),
+        toolkit(machine, settings),
+        db(machine, toolkit, settings) {
+    settings.DataPath = data_path;
+    machine.handlers().Push([this](const RuntimeError& error) { errors.push_back(error); });
+  }
+  // False when the activity waited for a key after the script ran out, or the program ended.
+  bool Run(void (Databases::*activity)()) {
+    try {
+      (db.*activity)();
+      return true;
+    } catch (const ScriptEnded&) {
+      return false;
+    } catch (const ProgramExit&) {
+      return false;
+    }
+  }
+  const Snapshot& Snap(const std::string& name) const { return front.Snapshots().at(name); }
+
+  HeadlessDevice front;
+  PosixHost posix;
+  ScriptedHost host;
+  Machine machine;
+  ui::Settings settings;
+  ui::Toolkit toolkit;
   Databases db;
   std::vector<RuntimeError> errors;
 };
@@ -298,55 +344,16 @@ TEST(Generation, NameWithAControlCharacterIsABadNameAndTouchesNothing) {
   }
 }
 
-// A disk that fills up: writes that would take a file past `limit` bytes fail with error 61.
-class FullDisk : public FileSystem {
- public:
-  explicit FullDisk(std::uint64_t limit) : limit_(limit) {}
-  std::unique_ptr<FileHandle> Open(const std::string& host_path, OpenMode mode) override {
-    return std::make_unique<Handle>(host_.Open(host_path, mode), limit_);
-  }
-  std::vector<DirectoryEntry> List(const std::string& host_dir) override {
-    return host_.List(host_dir);
-  }
-
- private:
-  struct Handle : FileHandle {
-    Handle(std::unique_ptr<FileHandle> file, std::uint64_t limit)
-        : file_(std::move(file)), limit_(limit) {}
-    std::size_t Read(std::uint64_t offset, void* data, std::size_t size) override {
-      return file_->Read(offset, data, size);
-    }
-    void Write(std::uint64_t offset, const void* data, std::size_t size) override {
-      if (offset + size > limit_) throw RuntimeError(kDiskFull, "disk full");
-      file_->Write(offset, data, size);
-    }
-    std::uint64_t Size() override { return file_->Size(); }
-    void Truncate(std::uint64_t size) override { file_->Truncate(size); }
-    std::unique_ptr<FileHandle> file_;
-    std::uint64_t limit_;
-  };
-  PosixFileSystem host_;
-  std::uint64_t limit_;
-};
-
 TEST(Generation, DiskFullWhileWritingIsReportedOnce) {
   TempDir dir;
-  HeadlessDevice front(ParseScript("3{Enter}eee5000{Enter}full{Enter}{Enter}"));
-  PosixHost posix(std::make_shared<FullDisk>(100000));
-  ScriptedHost host(front, posix);
-  Machine machine(front, host, {.current_dir = dir.path()});
-  ui::Settings settings;
-  ui::Toolkit toolkit(machine, settings);
-  Databases db(machine, toolkit, settings);
-  std::vector<RuntimeError> errors;
-  machine.handlers().Push([&](const RuntimeError& error) { errors.push_back(error); });
-  db.GenerateDataSets();  // returns without waiting for the closing window's key
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].code, kDiskFull);
-  EXPECT_EQ(errors[0].reference, 4500);
-  EXPECT_EQ(db.CurrentDatabase.Name, "FULL");
-  EXPECT_EQ(db.CurrentDatabase.IsOpen, 0);
-  EXPECT_EQ(front.KeysLeft(), 1u);
+  SeamRig r(std::make_shared<FullDisk>(100000), dir, "3{Enter}eee5000{Enter}full{Enter}{Enter}");
+  r.db.GenerateDataSets();  // returns without waiting for the closing window's key
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].code, kDiskFull);
+  EXPECT_EQ(r.errors[0].reference, 4500);
+  EXPECT_EQ(r.db.CurrentDatabase.Name, "FULL");
+  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
+  EXPECT_EQ(r.front.KeysLeft(), 1u);
 }
 
 // --- selection and opening -----------------------------------------------------------------
@@ -548,6 +555,86 @@ TEST(Listing, ThreeFieldsListedWithoutAQuestion) {
   EXPECT_EQ(list.Text(5), Padded("Press Enter"));
   EXPECT_EQ(r.db.CurrentDatabase.Name, "t.dbf");
   EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 1);  // the database stays open for the next module
+}
+
+TEST(Listing, ADatabaseOnAShareThatCannotBeWrittenIsListed) {
+  TempDir dir;
+  dir.Write("t.dbf", SmallDatabase(2));
+  SeamRig r(std::make_shared<ReadOnlyShare>(), dir, "t{Enter}{snap list}{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 1);
+  const Snapshot& list = r.Snap("list");
+  EXPECT_EQ(list.Text(3), Row(1, false, {"      1.00", "      1.25", "      1.50"}));
+  EXPECT_EQ(list.Text(4), Row(2, false, {"      2.00", "      2.25", "      2.50"}));
+  EXPECT_EQ(list.Text(5), Padded("Press Enter"));
+}
+
+// The access mode of this process's open descriptors of `path`, from /proc (O_RDONLY, O_RDWR
+// or O_WRONLY); nothing when it has none open or /proc cannot tell.
+std::vector<int> OpenModesOf(const std::string& path) {
+  std::vector<int> modes;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+    std::error_code link_error;
+    const fs::path target = fs::read_symlink(entry.path(), link_error);
+    if (link_error || target != fs::canonical(path)) continue;
+    std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+    std::string key;
+    while (info >> key) {
+      if (key != "flags:") continue;
+      std::string octal;
+      info >> octal;
+      modes.push_back(std::stoi(octal, nullptr, 8) & O_ACCMODE);
+    }
+  }
+  return modes;
+}
+
+TEST(Listing, TheDatabaseIsOpenForReadingOnly) {
+  if (!fs::exists("/proc/self/fdinfo")) GTEST_SKIP() << "no /proc here to tell the open modes";
+  TempDir dir;
+  dir.Write("t.dbf", SmallDatabase(2));
+  DbRig r(dir, "");
+  r.db.CurrentDatabase = {"t.dbf", 0};
+  ASSERT_TRUE(r.Run(&Databases::OpenDatabase));
+  ASSERT_EQ(r.db.CurrentDatabase.IsOpen, 1);
+  EXPECT_EQ(OpenModesOf(dir.PathOf("t.dbf")), std::vector<int>{O_RDONLY});
+  // Writing to it is a program error, and the file stays as it was.
+  const std::string before = dir.Read("t.dbf");
+  EXPECT_THROW(r.rig.machine.WriteBlock(kDatabaseChannel, 1, Block{}), RuntimeError);
+  r.rig.machine.CloseAll();
+  EXPECT_EQ(dir.Read("t.dbf"), before);
+}
+
+TEST(Listing, ADatabaseOnAReadOnlyMountIsListed) {
+  // A read-only bind mount of the test's folder, in a mount namespace of a child process of its
+  // own (root may write any file, but no one writes to a read-only mount).
+  TempDir dir;
+  dir.Write("t.dbf", SmallDatabase(2));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const char* folder = dir.path().c_str();
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(folder, folder, nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, folder, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      ::_exit(77);
+    }
+    if (::access(folder, W_OK) == 0 || errno != EROFS) ::_exit(78);
+    DbRig r(dir, "t{Enter}{snap list}{Enter}");
+    const bool listed =
+        r.Run(&Databases::ListValues) && r.errors.empty() &&
+        r.Snap("list").Text(4) == Row(2, false, {"      2.00", "      2.25", "      2.50"});
+    ::_exit(listed ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no read-only bind mount can be made here";
+  ASSERT_NE(WEXITSTATUS(status), 78) << "the mount was not read-only";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the database on the read-only mount was not listed";
 }
 
 struct WideCase {

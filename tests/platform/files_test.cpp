@@ -470,6 +470,19 @@ TEST_F(BlockFileTest, BadBlockNumbers) {
   }
 }
 
+TEST(BlockFile, ReadOnlyRefusesEveryWrite) {
+  MemoryFile file{.bytes = std::string(40, 'a'), .fail_with = 0};
+  BlockFile blocks(std::make_unique<MemoryHandle>(&file), BlockFile::Access::kReadOnly);
+  EXPECT_EQ(blocks.ReadBlock(1), BlockOf('a'));
+  EXPECT_EQ(ErrorOf([&] { blocks.WriteBlock(1, BlockOf(1)); }), kBadFileMode);
+  EXPECT_EQ(ErrorOf([&] { blocks.WriteBlock(3, BlockOf(1)); }), kBadFileMode);
+  EXPECT_EQ(ErrorOf([&] { blocks.Truncate(0); }), kBadFileMode);
+  blocks.Flush();
+  EXPECT_EQ(file.bytes, std::string(40, 'a'));
+  EXPECT_EQ(file.writes, 0);
+  EXPECT_EQ(blocks.Size(), 40u);
+}
+
 // A file system of one file in memory, to fail its writes on demand.
 class MemoryFileSystem : public FileSystem {
  public:

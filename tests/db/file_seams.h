@@ -1,0 +1,126 @@
+// File systems for tests of what the database activities do when the host's files misbehave:
+// each passes everything to the host's own files but for the one fault it shows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/hosts/posix/posix_files.h"
+
+namespace lv::db {
+
+// An open file that passes every call on; a test overrides the one it needs.
+class ForwardingHandle : public FileHandle {
+ public:
+  explicit ForwardingHandle(std::unique_ptr<FileHandle> file) : file_(std::move(file)) {}
+  std::size_t Read(std::uint64_t offset, void* data, std::size_t size) override {
+    return file_->Read(offset, data, size);
+  }
+  void Write(std::uint64_t offset, const void* data, std::size_t size) override {
+    file_->Write(offset, data, size);
+  }
+  std::uint64_t Size() override { return file_->Size(); }
+  void Truncate(std::uint64_t size) override { file_->Truncate(size); }
+
+ private:
+  std::unique_ptr<FileHandle> file_;
+};
+
+// The host's own files, every call passed on; Wrap lets a test put its own handle around each
+// file opened or created.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(std::shared_ptr<FileSystem> host = nullptr)
+      : host_(host ? std::move(host) : std::make_shared<PosixFileSystem>()) {}
+  std::unique_ptr<FileHandle> Open(const std::string& host_path, OpenMode mode) override {
+    return Wrap(host_->Open(host_path, mode), host_path, mode);
+  }
+  std::vector<DirectoryEntry> List(const std::string& host_dir) override {
+    return host_->List(host_dir);
+  }
+  FileStatus Status(const std::string& host_path) override { return host_->Status(host_path); }
+  void Rename(const std::string& from, const std::string& to) override { host_->Rename(from, to); }
+  void Remove(const std::string& host_path) override { host_->Remove(host_path); }
+
+ protected:
+  virtual std::unique_ptr<FileHandle> Wrap(std::unique_ptr<FileHandle> file,
+                                           const std::string& /*host_path*/, OpenMode /*mode*/) {
+    return file;
+  }
+
+ private:
+  std::shared_ptr<FileSystem> host_;
+};
+
+// A share that may be read but not written: every opening for writing fails with error 70, as
+// it does for a file of another user or on a read-only mount.
+class ReadOnlyShare : public ForwardingFileSystem {
+ public:
+  std::unique_ptr<FileHandle> Open(const std::string& host_path, OpenMode mode) override {
+    if (mode != OpenMode::kRead) {
+      throw RuntimeError(kPermissionDenied, host_path + ": read-only share");
+    }
+    return ForwardingFileSystem::Open(host_path, mode);
+  }
+};
+
+// A disk that fills up: writes that would take a file past `limit` bytes fail with error 61.
+class FullDisk : public ForwardingFileSystem {
+ public:
+  explicit FullDisk(std::uint64_t limit) : limit_(limit) {}
+
+ protected:
+  std::unique_ptr<FileHandle> Wrap(std::unique_ptr<FileHandle> file, const std::string&,
+                                   OpenMode) override {
+    return std::make_unique<Handle>(std::move(file), limit_);
+  }
+
+ private:
+  struct Handle : ForwardingHandle {
+    Handle(std::unique_ptr<FileHandle> file, std::uint64_t limit)
+        : ForwardingHandle(std::move(file)), limit_(limit) {}
+    void Write(std::uint64_t offset, const void* data, std::size_t size) override {
+      if (offset + size > limit_) throw RuntimeError(kDiskFull, "disk full");
+      ForwardingHandle::Write(offset, data, size);
+    }
+    std::uint64_t limit_;
+  };
+  std::uint64_t limit_;
+};
+
+// Runs `before_write` before every write to a file: a test ends the program there (Ctrl+C, a
+// signal) or looks at what the user sees at that moment.
+class WatchedWrites : public ForwardingFileSystem {
+ public:
+  explicit WatchedWrites(std::function<void(const std::string& path)> before_write)
+      : before_write_(std::move(before_write)) {}
+
+ protected:
+  std::unique_ptr<FileHandle> Wrap(std::unique_ptr<FileHandle> file, const std::string& path,
+                                   OpenMode) override {
+    return std::make_unique<Handle>(std::move(file), path, before_write_);
+  }
+
+ private:
+  struct Handle : ForwardingHandle {
+    Handle(std::unique_ptr<FileHandle> file, std::string path,
+           std::function<void(const std::string&)> before_write)
+        : ForwardingHandle(std::move(file)),
+          path_(std::move(path)),
+          before_write_(std::move(before_write)) {}
+    void Write(std::uint64_t offset, const void* data, std::size_t size) override {
+      before_write_(path_);
+      ForwardingHandle::Write(offset, data, size);
+    }
+    std::string path_;
+    std::function<void(const std::string&)> before_write_;
+  };
+  std::function<void(const std::string&)> before_write_;
+};
+
+}  // namespace lv::db
