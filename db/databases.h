@@ -22,7 +22,6 @@
 namespace lv::db {
 
 inline constexpr int kDatabaseChannel = 1;  // the open database, as a block file
-inline constexpr int kProbeChannel = 2;     // the existence test
 
 // The database the user works on. Name: with path and extension as the selection stores it,
 // or the generated name without extension.

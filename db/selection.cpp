@@ -102,15 +102,12 @@ void Databases::DatabaseNotFound() {
 void Databases::OpenDatabase() {
   machine_.Close(kDatabaseChannel);
 
-  // Opening a block file creates a missing one, so the test for existence comes first.
-  bool exists = true;
-  {
-    HandlerScope own(machine_.handlers(), [&](const RuntimeError&) { exists = false; });
-    machine_.Step(4300, [&] {
-      machine_.OpenTextRead(kProbeChannel, CurrentDatabase.Name);
-      machine_.Close(kProbeChannel);
-    });
-  }
+  // Only a regular file can be a database. The test looks at what the name names without
+  // opening it: a FIFO would wait for a writer, a device or a huge file would be read for ever.
+  bool exists = false;
+  machine_.Attempt(4300, [&] {
+    exists = machine_.StatusOf(CurrentDatabase.Name).kind == FileStatus::Kind::kFile;
+  });
   if (!exists) {
     DatabaseNotFound();
     return;

@@ -167,6 +167,10 @@ std::string Machine::HostPathOf(std::string_view name) {
   return HostPath(host_.Files(), options_.current_dir, name);
 }
 
+FileStatus Machine::StatusOf(std::string_view name) {
+  return host_.Files().Status(HostPathOf(name));
+}
+
 Machine::Channel& Machine::Open(int channel) {
   if (channel < 1 || channel > kMaxChannel) throw RuntimeError(kBadFileNumber);
   if (channels_.count(channel) != 0) throw RuntimeError(kFileAlreadyOpen);

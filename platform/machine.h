@@ -113,6 +113,8 @@ class Machine {
   void ListFiles(std::string_view pattern);
   // The host path of a DOS name (see HostPath).
   std::string HostPathOf(std::string_view name);
+  // What a DOS name names, found without opening or reading it (errors of HostPath aside).
+  FileStatus StatusOf(std::string_view name);
   FileSystem& file_system() { return host_.Files(); }
   const std::string& current_dir() const { return options_.current_dir; }
 

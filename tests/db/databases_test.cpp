@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -488,6 +489,39 @@ TEST(Opening, MissingFileIsNotFoundAndNotCreated) {
   EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
   EXPECT_EQ(r.db.CurrentDatabase.Name, "nosuch.dbf");
   EXPECT_TRUE(r.errors.empty());
+}
+
+TEST(Opening, OnlyARegularFileIsADatabase) {
+  // Each of these once hung or read for ever: a FIFO waits for a writer, a device never ends.
+  ::alarm(60);  // a guard against a hang, not a time limit of the test
+  for (const std::string name : {"fifo.dbf", "zero.dbf", "null.dbf", "folder.dbf"}) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.PathOf("fifo.dbf").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir.PathOf("zero.dbf"));
+    fs::create_symlink("/dev/null", dir.PathOf("null.dbf"));
+    fs::create_directory(dir.PathOf("folder.dbf"));
+    DbRig r(dir, "{snap ask}" + name + "{Enter}");
+    r.db.CurrentDatabase = {"", 1};
+    EXPECT_TRUE(r.Run(&Databases::SelectDatabase)) << name;
+    const Snapshot screen = r.rig.Snap();
+    const int row = r.Snap("ask").cursor_row + 1;
+    EXPECT_EQ(screen.Text(row), Padded("No dBASE III file found named:" + name)) << name;
+    EXPECT_TRUE(r.HasEvent("tune mfp1p1p1")) << name;
+    EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0) << name;
+    EXPECT_TRUE(r.errors.empty()) << name;
+  }
+  ::alarm(0);
+}
+
+TEST(Opening, FindingALargeDatabaseReadsOnlyWhatTheListingShows) {
+  TempDir dir;
+  dir.Write("big.dbf", SmallDatabase(5));
+  fs::resize_file(dir.PathOf("big.dbf"), 64 << 20);  // 64 MiB, most of it after the records
+  auto files = std::make_shared<CountedReads>();
+  SeamRig r(files, dir, "big{Enter}{snap list}{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  EXPECT_EQ(r.Snap("list").Text(7), Row(5, false, {"      5.00", "      5.25", "      5.50"}));
+  EXPECT_LE(files->bytes_read, 64u * 1024) << "one buffer's worth of blocks";
 }
 
 // Record 1 at offset 385 of a file of 200 bytes.

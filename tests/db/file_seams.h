@@ -123,4 +123,28 @@ class WatchedWrites : public ForwardingFileSystem {
   std::function<void(const std::string&)> before_write_;
 };
 
+// Counts the bytes read from every file.
+class CountedReads : public ForwardingFileSystem {
+ public:
+  std::uint64_t bytes_read = 0;
+
+ protected:
+  std::unique_ptr<FileHandle> Wrap(std::unique_ptr<FileHandle> file, const std::string&,
+                                   OpenMode) override {
+    return std::make_unique<Handle>(std::move(file), bytes_read);
+  }
+
+ private:
+  struct Handle : ForwardingHandle {
+    Handle(std::unique_ptr<FileHandle> file, std::uint64_t& count)
+        : ForwardingHandle(std::move(file)), count_(count) {}
+    std::size_t Read(std::uint64_t offset, void* data, std::size_t size) override {
+      const std::size_t n = ForwardingHandle::Read(offset, data, size);
+      count_ += n;
+      return n;
+    }
+    std::uint64_t& count_;
+  };
+};
+
 }  // namespace lv::db

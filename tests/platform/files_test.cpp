@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -59,6 +60,16 @@ TEST(PosixFileSystem, OpenErrors) {
   EXPECT_EQ(ErrorOf([&] { fs.Open(dir.PathOf("here.txt/a.txt"), OpenMode::kReadWrite); }),
             kPathNotFound);
   EXPECT_EQ(ErrorOf([&] { fs.Open(dir.path(), OpenMode::kRead); }), kPathFileAccessError);
+}
+
+TEST(PosixFileSystem, OpeningAFifoNeverWaitsForAWriter) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.PathOf("fifo").c_str(), 0644), 0);
+  ::alarm(60);  // a guard against a hang, not a time limit of the test
+  PosixFileSystem fs;
+  EXPECT_NE(fs.Open(dir.PathOf("fifo"), OpenMode::kRead), nullptr);
+  ::alarm(0);
+  EXPECT_EQ(fs.Status(dir.PathOf("fifo")).kind, FileStatus::Kind::kOther);
 }
 
 TEST(PosixFileSystem, ModesKeepOrReplaceContent) {

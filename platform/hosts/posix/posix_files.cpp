@@ -136,11 +136,13 @@ std::unique_ptr<FileHandle> PosixFileSystem::Open(const std::string& host_path, 
       flags |= O_RDWR | O_CREAT;
       break;
   }
+  // Opening never waits (a FIFO without a writer would, for ever); reads and writes may.
   int fd;
   do {
-    fd = ::open(host_path.c_str(), flags, 0666);
+    fd = ::open(host_path.c_str(), flags | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) ThrowOpenError(errno, host_path, mode);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // A folder opens for reading on this host, but it is no file.
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
