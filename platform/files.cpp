@@ -179,13 +179,17 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
-TextReader::TextReader(std::unique_ptr<FileHandle> file) {
+TextReader::TextReader(std::unique_ptr<FileHandle> file, std::uint64_t limit) {
   // These are small settings files: read all of it at once.
   char chunk[4096];
   std::uint64_t offset = 0;
   for (;;) {
     const std::size_t n = file->Read(offset, chunk, sizeof chunk);
     if (n == 0) break;
+    if (offset + n > limit) {
+      throw RuntimeError(kPathFileAccessError,
+                         "a text file of more than " + std::to_string(limit) + " bytes");
+    }
     data_.append(chunk, n);
     offset += n;
   }

@@ -114,11 +114,17 @@ std::vector<std::string> MatchingFiles(FileSystem& fs, const std::string& root,
 
 // --- text files ----------------------------------------------------------------------------
 
+// The text files the programs read are small settings files, read whole at once; a file larger
+// than this is no settings file.
+inline constexpr std::uint64_t kTextFileLimit = 1 << 20;
+
 // A text file open for reading: lines end in CR LF (a lone LF is accepted); a 0x1A byte ends
 // the file.
 class TextReader {
  public:
-  explicit TextReader(std::unique_ptr<FileHandle> file);
+  // Reads the whole file; error 75 when it holds more than `limit` bytes (reading stops there,
+  // so a file that grows while it is read costs no more).
+  explicit TextReader(std::unique_ptr<FileHandle> file, std::uint64_t limit = kTextFileLimit);
   bool AtEnd() const;
   // The rest of the line, without its line end. Error 62 at the end of the file.
   std::string ReadLine();

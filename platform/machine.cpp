@@ -178,7 +178,17 @@ Machine::Channel& Machine::Open(int channel) {
 }
 
 void Machine::OpenTextRead(int channel, std::string_view name) {
-  auto handle = host_.Files().Open(HostPathOf(name), OpenMode::kRead);
+  const std::string path = HostPathOf(name);
+  // A device or a FIFO would be read for ever, or wait for a writer; a huge file would fill the
+  // memory: none of them is a text file the programs can read.
+  const FileStatus status = host_.Files().Status(path);
+  if (status.kind == FileStatus::Kind::kFolder || status.kind == FileStatus::Kind::kOther) {
+    throw RuntimeError(kPathFileAccessError, path + ": not a file");
+  }
+  if (status.kind == FileStatus::Kind::kFile && status.size > kTextFileLimit) {
+    throw RuntimeError(kPathFileAccessError, path + ": too large for a text file");
+  }
+  auto handle = host_.Files().Open(path, OpenMode::kRead);
   Open(channel).reader = std::make_unique<TextReader>(std::move(handle));
 }
 

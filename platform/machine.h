@@ -91,7 +91,9 @@ class Machine {
   void PlayTune(std::string_view music);
 
   // --- files: channels 1..15, as the programs number them -------------------------------------
-  void OpenTextRead(int channel, std::string_view name);   // error 53 when missing
+  // Error 53 when missing; error 75 for anything but a regular file of at most kTextFileLimit
+  // bytes (a folder, a device, a FIFO), found before anything is read.
+  void OpenTextRead(int channel, std::string_view name);
   void OpenTextWrite(int channel, std::string_view name);  // created or replaced
   void OpenBlockFile(int channel, std::string_view name);  // created when missing
   // A block file for reading only: error 53 when missing; the host file is opened for reading,

@@ -257,6 +257,31 @@ TextReader ReaderOf(const std::string& bytes) {
   return TextReader(std::make_unique<MemoryHandle>(&file));  // read whole at construction
 }
 
+TEST(TextReader, AFileLargerThanTheLimitIsRefused) {
+  MemoryFile file{.bytes = std::string(kTextFileLimit, 'x'), .fail_with = 0};
+  EXPECT_EQ(ErrorOf([&] { TextReader(std::make_unique<MemoryHandle>(&file)); }), 0);
+  file.bytes += 'x';
+  EXPECT_EQ(ErrorOf([&] { TextReader(std::make_unique<MemoryHandle>(&file)); }),
+            kPathFileAccessError);
+}
+
+// A device that claims to be empty but never runs out of bytes, like /dev/zero.
+class EndlessHandle : public FileHandle {
+ public:
+  std::size_t Read(std::uint64_t, void* data, std::size_t size) override {
+    std::memset(data, 'z', size);
+    return size;
+  }
+  void Write(std::uint64_t, const void*, std::size_t) override {}
+  std::uint64_t Size() override { return 0; }
+  void Truncate(std::uint64_t) override {}
+};
+
+TEST(TextReader, ReadingStopsAtTheLimitWhateverTheFileClaims) {
+  EXPECT_EQ(ErrorOf([&] { TextReader(std::make_unique<EndlessHandle>(), 4096); }),
+            kPathFileAccessError);
+}
+
 TEST(TextReader, SettingsLayout) {
   std::string bytes = "C:\\DATA\\, and more \r\n2\r\n7,0,0,7\r\n";
   TextReader reader = ReaderOf(bytes);
