@@ -146,11 +146,10 @@ void Databases::GenerateDataSets() {
   }
   const bool written = machine_.Step(4500, [&] {
     machine_.CloseAll();
-    machine_.OpenBlockFile(kDatabaseChannel, name + ".dbf");
+    // The new database is written beside a file of the same name, which it replaces only once
+    // it is complete: an interruption or a full disk leaves the earlier file as it was.
+    machine_.OpenBlockReplacement(kDatabaseChannel, name + ".dbf");
     BlockFile& file = machine_.Blocks(kDatabaseChannel);
-    // A longer file of the same name is replaced in full: nothing of it may follow the new
-    // records.
-    file.Truncate(0);
     const DatabaseInfo layout = WriteDatabaseHeader(file, fields, 0, machine_.LocalTime());
     toolkit_.ShowMessage("", "Generating Database... " + name);
 
@@ -181,7 +180,10 @@ void Databases::GenerateDataSets() {
   });
   if (!written) {
     HandlerScope own(machine_.handlers(), [](const RuntimeError&) {});
-    machine_.Step(4510, [&] { machine_.CloseAll(); });
+    machine_.Step(4510, [&] {
+      machine_.Discard(kDatabaseChannel);
+      machine_.CloseAll();
+    });
     return;
   }
 

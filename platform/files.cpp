@@ -44,6 +44,10 @@ void FileSystem::Remove(const std::string& host_path) {
   throw RuntimeError(kPathFileAccessError, host_path + ": cannot be removed here");
 }
 
+NewFile FileSystem::CreateBeside(const std::string& host_path) {
+  throw RuntimeError(kPathFileAccessError, host_path + ": no file can be made beside it here");
+}
+
 void WriteWholeFile(FileSystem& fs, const std::string& host_path, std::string_view bytes) {
   fs.Open(host_path, OpenMode::kReplace)->Write(0, bytes.data(), bytes.size());
 }
@@ -368,6 +372,7 @@ void BlockFile::Load(std::uint64_t window_start) {
       window_valid_ = file_->Read(window_start, window_.data(), want);
     } catch (...) {
       window_.clear();
+      failed_ = true;
       throw;
     }
   }
@@ -407,7 +412,12 @@ void BlockFile::WriteBlock(std::int64_t k, const Block& block) {
 void BlockFile::Truncate(std::uint64_t size) {
   CheckWritable();
   Flush();
-  file_->Truncate(size);
+  try {
+    file_->Truncate(size);
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
   size_ = size;
   // The window may hold bytes that are now cut off: load it afresh when next needed.
   window_.clear();
@@ -417,9 +427,24 @@ void BlockFile::Truncate(std::uint64_t size) {
 void BlockFile::Flush() {
   if (!dirty_) return;
   // On failure the range stays pending, so a later Flush may still save it.
-  file_->Write(window_start_ + dirty_begin_, window_.data() + dirty_begin_,
-               dirty_end_ - dirty_begin_);
+  try {
+    file_->Write(window_start_ + dirty_begin_, window_.data() + dirty_begin_,
+                 dirty_end_ - dirty_begin_);
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
   dirty_ = false;
+}
+
+void BlockFile::Sync() {
+  Flush();
+  try {
+    file_->Sync();
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {

@@ -25,6 +25,10 @@ class FileHandle {
   virtual void Write(std::uint64_t offset, const void* data, std::size_t size) = 0;
   virtual std::uint64_t Size() = 0;
   virtual void Truncate(std::uint64_t size) = 0;
+  // Makes what was written reach the medium: a host may only queue a write and fail it later (a
+  // full disk on a network share), and this is where that failure shows. The default has
+  // nothing to do.
+  virtual void Sync() {}
 };
 
 // A file held in memory, its bytes shared with whoever made it (tests, the fuzz target).
@@ -64,6 +68,13 @@ struct FileStatus {
   std::uint64_t size = 0;  // kFile: its bytes
 };
 
+// A file made beside another to become its new content (see FileSystem::CreateBeside).
+struct NewFile {
+  std::unique_ptr<FileHandle> file;
+  std::string path;      // its own host path, until it is renamed
+  std::string replaces;  // the host path whose place it takes (a link's target for a link)
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -79,6 +90,12 @@ class FileSystem {
   virtual void Rename(const std::string& from, const std::string& to);
   // Removes a file. The default cannot (error 75).
   virtual void Remove(const std::string& host_path);
+  // A new, empty file in the folder of `host_path` under a name of its own (one that no "*.DBF"
+  // pattern matches), to take the place of `host_path` by Rename once it is complete, or to be
+  // dropped by Remove; until then the file at `host_path` stays exactly as it was. Refused like
+  // an opening for writing when `host_path` is a file that may not be written (error 70), a
+  // folder or no regular file (error 75). The default cannot (error 75).
+  virtual NewFile CreateBeside(const std::string& host_path);
 };
 
 // Creates or replaces a file with these bytes.
@@ -187,6 +204,13 @@ class BlockFile {
   // Cuts (or extends with zero bytes) the file to `size` bytes.
   void Truncate(std::uint64_t size);
   void Flush();
+  // Flush, then make the host file's content reach the medium (FileHandle::Sync).
+  void Sync();
+  // Forgets what is pending without writing it, for a file about to be dropped.
+  void DiscardPending() { dirty_ = false; }
+  // Whether a read, write or resize of the host file has failed: the file may then hold other
+  // bytes than those written.
+  bool Failed() const { return failed_; }
 
  private:
   void Load(std::uint64_t window_start);
@@ -199,6 +223,7 @@ class BlockFile {
   std::size_t window_valid_ = 0;    // bytes of window_ that mirror or replace the file
   bool dirty_ = false;
   std::size_t dirty_begin_ = 0, dirty_end_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace lv

@@ -99,6 +99,12 @@ class Machine {
   // A block file for reading only: error 53 when missing; the host file is opened for reading,
   // so a file that cannot be written can still be read, and a write to it is error 54.
   void OpenBlockRead(int channel, std::string_view name);
+  // A new, empty block file that replaces the named one only when it is complete: it is written
+  // beside it, and Close puts it in the named file's place once every write has succeeded.
+  // Until then the file of that name stays exactly as it was; the new one is dropped when a
+  // write fails, when the channel is discarded, and when the machine ends with it still open
+  // (the program was interrupted). Refused (error 70) when the named file may not be written.
+  void OpenBlockReplacement(int channel, std::string_view name);
   std::string ReadLineFrom(int channel);
   std::string ReadItemText(int channel);
   double ReadItemNumber(int channel);
@@ -107,7 +113,13 @@ class Machine {
   Block ReadBlock(int channel, std::int64_t k);
   void WriteBlock(int channel, std::int64_t k, const Block& block);
   BlockFile& Blocks(int channel);
+  // Writes what is pending and closes the channel; a replacement takes its file's place (or is
+  // dropped, without another error, when one of its writes has failed). Closing a channel that
+  // is not open does nothing.
   void Close(int channel);
+  // Closes the channel without keeping what was written as a replacement: the file it was to
+  // replace stays as it was. Other channels close as Close closes them. Never fails.
+  void Discard(int channel);
   void CloseAll();
   // Writes the names of the files that match a DOS pattern on the screen, in rows of up to four
   // 18-character columns, then a line end. Error 53 when none match, 76 when the folder cannot
@@ -158,6 +170,7 @@ class Machine {
  private:
   struct Channel;
   Channel& Open(int channel);
+  void Commit(Channel& channel);
   Channel& Existing(int channel);
   std::uint8_t PenColour(int colour) const;
 

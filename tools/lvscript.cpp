@@ -11,6 +11,7 @@
 #include "demo/lvdemo.h"
 #include "platform/frontends/headless/headless.h"
 #include "platform/hosts/posix/posix_host.h"
+#include "platform/hosts/posix/signals.h"
 #include "platform/machine.h"
 #include "shell/lvsimu.h"
 
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
     return Usage(error.what());
   }
 
+  // A signal that ends the run still removes the database being written (the earlier file of
+  // its name stays as it was), as in the programs themselves.
+  lv::posix::EndingSignalScope ending_signals;
   try {
     lv::HeadlessDevice front(std::move(items), {.out_dir = out_dir,
                                                 .start_ticks = static_cast<std::uint16_t>(ticks),

@@ -1,5 +1,6 @@
-// File systems for tests of what the database activities do when the host's files misbehave:
-// each passes everything to the host's own files but for the one fault it shows.
+// File systems for tests of what the database activities do when the host's files misbehave
+// (each passes everything to the host's own files but for the one fault it shows), and the
+// databases of a machine over one of them.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "db/databases.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/frontends/headless/headless.h"
 #include "platform/hosts/posix/posix_files.h"
+#include "platform/hosts/posix/posix_host.h"
+#include "tests/support/driver.h"
 
 namespace lv::db {
 
@@ -26,6 +31,7 @@ class ForwardingHandle : public FileHandle {
   }
   std::uint64_t Size() override { return file_->Size(); }
   void Truncate(std::uint64_t size) override { file_->Truncate(size); }
+  void Sync() override { file_->Sync(); }
 
  private:
   std::unique_ptr<FileHandle> file_;
@@ -44,6 +50,11 @@ class ForwardingFileSystem : public FileSystem {
     return host_->List(host_dir);
   }
   FileStatus Status(const std::string& host_path) override { return host_->Status(host_path); }
+  NewFile CreateBeside(const std::string& host_path) override {
+    NewFile created = host_->CreateBeside(host_path);
+    created.file = Wrap(std::move(created.file), created.path, OpenMode::kReplace);
+    return created;
+  }
   void Rename(const std::string& from, const std::string& to) override { host_->Rename(from, to); }
   void Remove(const std::string& host_path) override { host_->Remove(host_path); }
 
@@ -66,6 +77,9 @@ class ReadOnlyShare : public ForwardingFileSystem {
       throw RuntimeError(kPermissionDenied, host_path + ": read-only share");
     }
     return ForwardingFileSystem::Open(host_path, mode);
+  }
+  NewFile CreateBeside(const std::string& host_path) override {
+    throw RuntimeError(kPermissionDenied, host_path + ": read-only share");
   }
 };
 
@@ -97,8 +111,9 @@ class FullDisk : public ForwardingFileSystem {
 // signal) or looks at what the user sees at that moment.
 class WatchedWrites : public ForwardingFileSystem {
  public:
-  explicit WatchedWrites(std::function<void(const std::string& path)> before_write)
-      : before_write_(std::move(before_write)) {}
+  explicit WatchedWrites(std::function<void(const std::string& path)> before_write,
+                         std::shared_ptr<FileSystem> host = nullptr)
+      : ForwardingFileSystem(std::move(host)), before_write_(std::move(before_write)) {}
 
  protected:
   std::unique_ptr<FileHandle> Wrap(std::unique_ptr<FileHandle> file, const std::string& path,
@@ -145,6 +160,43 @@ class CountedReads : public ForwardingFileSystem {
     }
     std::uint64_t& count_;
   };
+};
+
+// The databases of a machine whose files go through a test's file system.
+struct SeamRig {
+  SeamRig(std::shared_ptr<FileSystem> files, const test::TempDir& dir, const std::string& keys,
+          const std::string& data_path = "")
+      : front(ParseScript(keys),
+              {.out_dir = {}, .start_ticks = 0, .wav_path = {}, .date = test::TestDate()}),
+        posix(std::move(files)),
+        host(front, posix),
+        machine(front, host, {.current_dir = dir.path()}),
+        toolkit(machine, settings),
+        db(machine, toolkit, settings) {
+    settings.DataPath = data_path;
+    machine.handlers().Push([this](const RuntimeError& error) { errors.push_back(error); });
+  }
+  // False when the activity waited for a key after the script ran out, or the program ended.
+  bool Run(void (Databases::*activity)()) {
+    try {
+      (db.*activity)();
+      return true;
+    } catch (const ScriptEnded&) {
+      return false;
+    } catch (const ProgramExit&) {
+      return false;
+    }
+  }
+  const Snapshot& Snap(const std::string& name) const { return front.Snapshots().at(name); }
+
+  HeadlessDevice front;
+  PosixHost posix;
+  ScriptedHost host;
+  Machine machine;
+  ui::Settings settings;
+  ui::Toolkit toolkit;
+  Databases db;
+  std::vector<RuntimeError> errors;
 };
 
 }  // namespace lv::db

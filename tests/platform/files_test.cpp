@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -87,6 +89,88 @@ TEST(PosixFileSystem, ModesKeepOrReplaceContent) {
   EXPECT_EQ(handle->Size(), 5u);
   fs.Open(path, OpenMode::kReplace);  // emptied
   EXPECT_EQ(dir.Read("f.bin"), "");
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const DirectoryEntry& entry : PosixFileSystem().List(folder)) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What the file system told its guard, in order: "guard PATH", "forget PATH".
+std::vector<std::string> g_guard_calls;
+void RecordGuard(const std::string& path) { g_guard_calls.push_back("guard " + path); }
+void RecordForget(const std::string& path) { g_guard_calls.push_back("forget " + path); }
+
+TEST(PosixFileSystem, ANewFileBesideTakesTheOldOnesPlaceOnlyByRename) {
+  TempDir dir;
+  dir.Write("OLD.dbf", "old content");
+  ASSERT_EQ(::chmod(dir.PathOf("OLD.dbf").c_str(), 0640), 0);
+  g_guard_calls.clear();
+  PosixFileSystem fs({RecordGuard, RecordForget});
+  NewFile created = fs.CreateBeside(dir.PathOf("OLD.dbf"));
+  const std::string real_dir = std::filesystem::canonical(dir.path()).string();
+  EXPECT_EQ(created.replaces, real_dir + "/OLD.dbf");
+  EXPECT_EQ(created.path.rfind(real_dir + "/.OLD.dbf.", 0), 0u) << created.path;
+  EXPECT_FALSE(MatchesPattern("*.DBF", created.path.substr(real_dir.size() + 1)));
+  EXPECT_EQ(g_guard_calls, std::vector<std::string>{"guard " + created.path});
+  created.file->Write(0, "new", 3);
+  created.file->Sync();
+  EXPECT_EQ(dir.Read("OLD.dbf"), "old content") << "untouched until the rename";
+  struct stat info {};
+  ASSERT_EQ(::stat(created.path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u) << "the old file's permissions";
+  created.file.reset();
+  fs.Rename(created.path, created.replaces);
+  EXPECT_EQ(dir.Read("OLD.dbf"), "new");
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"OLD.dbf"});
+  EXPECT_EQ(g_guard_calls.back(), "forget " + created.path);
+}
+
+TEST(PosixFileSystem, ANewFileBesideCanBeDropped) {
+  TempDir dir;
+  g_guard_calls.clear();
+  PosixFileSystem fs({RecordGuard, RecordForget});
+  NewFile created = fs.CreateBeside(dir.PathOf("NEW.dbf"));  // nothing there yet
+  created.file->Write(0, "partial", 7);
+  created.file.reset();
+  fs.Remove(created.path);
+  EXPECT_TRUE(NamesIn(dir.path()).empty());
+  EXPECT_EQ(g_guard_calls,
+            (std::vector<std::string>{"guard " + created.path, "forget " + created.path}));
+}
+
+TEST(PosixFileSystem, ANewFileBesideALinkReplacesItsTarget) {
+  TempDir dir;
+  MakeFolder(dir.PathOf("shared"));
+  dir.Write("shared/DATA.dbf", "old");
+  std::filesystem::create_symlink("shared/DATA.dbf", dir.PathOf("DATA.dbf"));
+  PosixFileSystem fs;
+  NewFile created = fs.CreateBeside(dir.PathOf("DATA.dbf"));
+  created.file->Write(0, "new", 3);
+  created.file.reset();
+  fs.Rename(created.path, created.replaces);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.PathOf("DATA.dbf")));
+  EXPECT_EQ(dir.Read("shared/DATA.dbf"), "new");
+  EXPECT_EQ(NamesIn(dir.PathOf("shared")), std::vector<std::string>{"DATA.dbf"});
+}
+
+TEST(PosixFileSystem, NoFileIsMadeBesideWhatIsNoWritableFile) {
+  TempDir dir;
+  MakeFolder(dir.PathOf("folder.dbf"));
+  ASSERT_EQ(::mkfifo(dir.PathOf("fifo.dbf").c_str(), 0644), 0);
+  PosixFileSystem fs;
+  EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("folder.dbf")); }), kPathFileAccessError);
+  EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("fifo.dbf")); }), kPathFileAccessError);
+  EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("nofolder/x.dbf")); }), kPathNotFound);
+  if (::geteuid() != 0) {  // root may write any file
+    dir.Write("locked.dbf", "x");
+    ASSERT_EQ(::chmod(dir.PathOf("locked.dbf").c_str(), 0444), 0);
+    EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("locked.dbf")); }), kPermissionDenied);
+  }
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"fifo.dbf", "folder.dbf"}));
 }
 
 TEST(PosixFileSystem, ListSkipsDotsAndTellsKinds) {

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                      fs::resize_file(path, 2 << 20);
                    }},
         Unreadable{"Folder", [](const std::string& path) { fs::create_directory(path); }}),
-    [](const testing::TestParamInfo<Unreadable>& info) { return info.param.what; });
+    [](const testing::TestParamInfo<Unreadable>& param_info) { return param_info.param.what; });
 
 }  // namespace
 }  // namespace lv::test
