@@ -42,11 +42,8 @@ void Databases::SelectDatabase() {
   machine_.WriteLine();
   machine_.WriteLine("Database files " + settings_.DataPath + "*.DBF");
   machine_.WriteLine();
-  bool listed = true;
-  {
-    HandlerScope own(machine_.handlers(), [&](const RuntimeError&) { listed = false; });
-    machine_.Step(4200, [&] { machine_.ListFiles(settings_.DataPath + "*.DBF"); });
-  }
+  const bool listed =
+      !machine_.Attempt(kRefListFiles, [&] { machine_.ListFiles(settings_.DataPath + "*.DBF"); });
   if (listed) {
     machine_.WriteLine();
   } else {
@@ -105,7 +102,7 @@ void Databases::OpenDatabase() {
   // Only a regular file can be a database. The test looks at what the name names without
   // opening it: a FIFO would wait for a writer, a device or a huge file would be read for ever.
   bool exists = false;
-  machine_.Attempt(4300, [&] {
+  machine_.Attempt(kRefProbe, [&] {
     exists = machine_.StatusOf(CurrentDatabase.Name).kind == FileStatus::Kind::kFile;
   });
   if (!exists) {
@@ -114,7 +111,7 @@ void Databases::OpenDatabase() {
   }
 
   bool accepted = false;
-  const bool read = machine_.Step(4310, [&] {
+  const bool read = machine_.Step(kRefOpen, [&] {
     machine_.OpenBlockRead(kDatabaseChannel, CurrentDatabase.Name);
     CurrentDatabase.IsOpen = 1;
     toolkit_.ResetScreen();
@@ -133,10 +130,7 @@ void Databases::OpenDatabase() {
   if (read && accepted) return;
 
   // Not a database (or it could not be read): nothing stays open.
-  {
-    HandlerScope own(machine_.handlers(), [](const RuntimeError&) {});
-    machine_.Step(4320, [&] { machine_.Close(kDatabaseChannel); });
-  }
+  machine_.Attempt(kRefCloseUnread, [&] { machine_.Close(kDatabaseChannel); });
   if (read) {
     DatabaseNotFound();
   } else {

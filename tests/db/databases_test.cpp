@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -221,6 +222,84 @@ TEST(Generation, MissingCommaAsksAgainWithItsMessage) {
     EXPECT_GE(uniform, 1);
     EXPECT_LE(uniform, 3);
   }
+}
+
+// The values of every field of every record of a stored database.
+std::vector<std::string> FieldTexts(const StoredDatabase& stored) {
+  std::vector<std::string> texts;
+  for (const RecordText& record : stored.records) {
+    for (const FieldInfo& field : stored.fields) texts.push_back(FieldValue(record, field));
+  }
+  return texts;
+}
+
+TEST(Generation, ParametersWhoseValuesWouldOverflowAreAskedAgain) {
+  struct Case {
+    std::string kind;  // the pick list's letter
+    std::string answer;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"u", "-3e38,3e38", false}, {"u", "0,1e39", false}, {"u", "1e39,0", false},
+      {"n", "1e39,1", false},     {"n", "1,1e38", false}, {"n", "-3e38,1e37", false},
+      {"u", "-1e38,1e38", true},  {"n", "0,5e37", true},  {"n", "3e38,0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind + " " + c.answer);
+    TempDir dir;
+    DbRig r(dir, "1{Enter}" + c.kind + c.answer + "{Enter}{snap after}" +
+                     (c.accepted ? "" : "{Enter}0,1{Enter}") + "30{Enter}x{Enter}{Enter}");
+    ASSERT_TRUE(r.Run(&Databases::GenerateDataSets));
+    const bool asked_again = r.Snap("after").Text(13).find("Try again, enter") != std::string::npos;
+    EXPECT_EQ(asked_again, !c.accepted);
+    const std::optional<StoredDatabase> stored = ReadStored(dir.PathOf("X.dbf"));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->records.size(), 30u);
+    for (const std::string& text : FieldTexts(*stored)) {
+      EXPECT_EQ(text.find_first_of("INFinfa"), std::string::npos) << text;
+      const double value = ReadNumber(text);
+      EXPECT_TRUE(std::isfinite(value)) << text;
+      if (!c.accepted) {
+        EXPECT_LT(std::fabs(value), 7) << text << ": from the second answer";
+      }
+    }
+  }
+}
+
+// A headless device that keeps what each Show put on the user's screen.
+class ShownScreens : public HeadlessDevice {
+ public:
+  using HeadlessDevice::HeadlessDevice;
+  void Show(const Screen& screen) override { shown.push_back(TakeSnapshotOf(screen)); }
+  std::vector<Snapshot> shown;
+};
+
+bool Shows(const Snapshot& snap, const std::string& text) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (snap.Text(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(Generation, TheMessageIsOnTheScreenBeforeTheRecordsAreWritten) {
+  TempDir dir;
+  ShownScreens front(ParseScript("3{Enter}eee5000{Enter}long{Enter}{Enter}"));
+  std::optional<bool> shown_at_first_write;
+  auto files = std::make_shared<WatchedWrites>([&](const std::string&) {
+    if (shown_at_first_write) return;
+    shown_at_first_write =
+        !front.shown.empty() && Shows(front.shown.back(), "Generating Database... LONG");
+  });
+  PosixHost posix(files);
+  ScriptedHost host(front, posix);
+  Machine machine(front, host, {.current_dir = dir.path()});
+  ui::Settings settings;
+  ui::Toolkit toolkit(machine, settings);
+  Databases db(machine, toolkit, settings);
+  db.GenerateDataSets();
+  ASSERT_TRUE(shown_at_first_write.has_value());
+  EXPECT_TRUE(*shown_at_first_write) << "the screen the user saw as the records were written";
+  EXPECT_EQ(ReadStored(dir.PathOf("LONG.dbf"))->records.size(), 5000u);
 }
 
 TEST(Generation, ArrowOutOfTheDistributionListTakesNormal) {
