@@ -779,6 +779,54 @@ TEST(Listing, DatesCharactersDeletedRecordsAndNumbers) {
   EXPECT_EQ(list.Text(5), Padded("Press Enter"));
 }
 
+// A database of other writers' numeric texts: fields A and B of width 10 with 2 decimals, one
+// record per pair of texts.
+std::string DatabaseOfTexts(const std::vector<std::pair<std::string, std::string>>& records) {
+  std::string bytes(32, '\0');
+  bytes[0] = 3;
+  bytes[4] = static_cast<char>(records.size());
+  bytes[8] = 32 * 2 + 33;
+  bytes[10] = 21;
+  for (const char* name : {"A", "B"}) {
+    std::string d(32, '\0');
+    d[0] = name[0];
+    d[11] = 'N';
+    d[16] = 10;
+    d[17] = 2;
+    bytes += d;
+  }
+  bytes += "\x0D";
+  for (const auto& [a, b] : records) {
+    std::string record = " " + a + std::string(10 - a.size(), ' ') + b;
+    record.resize(21, ' ');
+    bytes += record;
+  }
+  return bytes;
+}
+
+TEST(Listing, ValuesTooWideForTheirColumnsKeepThePageInPlace) {
+  std::vector<std::pair<std::string, std::string>> records;
+  for (int r = 1; r <= 20; ++r) records.emplace_back(std::to_string(r), "0.5");
+  records[4] = {"1e30", "-1e30"};  // in full, 35 and 36 characters
+  records[6] = {"INF", "-inf"};
+  records[7] = {"NAN", "1e39"};
+  records[9] = {"12345678.9", "99999999"};
+  TempDir dir;
+  dir.Write("w.dbf", DatabaseOfTexts(records));
+  DbRig r(dir, "w{Enter}{snap page}q{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  const Snapshot& page = r.Snap("page");
+  EXPECT_EQ(page.Text(1), Heading({{"A", 10}, {"B", 10}}));
+  EXPECT_EQ(page.Text(2), Heading({{"", 10}, {"", 10}}, true));
+  EXPECT_EQ(page.Text(3), Row(1, false, {"      1.00", "      0.50"}));
+  EXPECT_EQ(page.Text(7), Row(5, false, {"    %1E+30", "   %-1E+30"}));
+  EXPECT_EQ(page.Text(9), Row(7, false, {"      %INF", "     %-INF"}));
+  EXPECT_EQ(page.Text(10), Row(8, false, {"      %NaN", "    %1E+39"}));
+  EXPECT_EQ(page.Text(12), Row(10, false, {" %12345679", " %99999999"}));
+  EXPECT_EQ(page.Text(22), Row(20, false, {"     20.00", "      0.50"}));
+  EXPECT_EQ(page.Text(23), Padded("Press Enter to continue or Q to quit listing:"));
+}
+
 TEST(Listing, FortyRecordsInPages) {
   TempDir dir;
   dir.Write("p.dbf", SmallDatabase(40, {10}));
