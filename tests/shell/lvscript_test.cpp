@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/driver.h"
 
@@ -55,6 +56,32 @@ TEST(Lvscript, UsageErrors) {
   }
   dir.Write("bad.txt", "{Nope}");
   EXPECT_EQ(RunIn(dir, "--keys bad.txt lvsimu"), 2);
+}
+
+TEST(Lvscript, AKeyScriptThatCannotBeReadIsAUsageError) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.PathOf("folder"));
+  std::vector<std::string> unreadable = {"folder", "."};
+  // A file whose reads fail even for root.
+  if (std::filesystem::exists("/proc/self/mem")) unreadable.push_back("/proc/self/mem");
+  for (const std::string& keys : unreadable) {
+    EXPECT_EQ(RunIn(dir, "--keys " + keys + " lvsimu"), 2) << keys;
+    EXPECT_NE(dir.Read("stderr.txt").find("lvscript: cannot read the key script"),
+              std::string::npos)
+        << keys << ": " << dir.Read("stderr.txt");
+  }
+}
+
+TEST(Lvscript, ASoundFileThatCannotBeWrittenFailsTheRunAfterIt) {
+  TempDir dir;
+  dir.Write("keys.txt", "{Enter}{Esc}");
+  std::filesystem::create_directory(dir.PathOf("folder"));
+  for (const std::string wav : {"nofolder/sound.wav", "folder", "/dev/full"}) {
+    EXPECT_EQ(RunIn(dir, "--keys keys.txt --out out --wav " + wav + " lvsimu"), 1) << wav;
+    EXPECT_NE(dir.Read("stderr.txt").find("lvscript: cannot write " + wav), std::string::npos)
+        << wav << ": " << dir.Read("stderr.txt");
+    EXPECT_EQ(dir.Read("out/events.log"), "tune MFp1p8\nsnap exit\nexit 0\n") << "the run happened";
+  }
 }
 
 TEST(Lvscript, RendersSoundIntoAWavFile) {
