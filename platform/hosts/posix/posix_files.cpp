@@ -235,6 +235,16 @@ std::string UniqueSuffix() {
   return suffix;
 }
 
+// Gives a replacement the permissions and, for root, the owner of the file it replaces, as
+// writing over that file in place would keep them. Where that fails, the replacement keeps a
+// new file's permissions: its content is what matters.
+void KeepPermissions(int fd, const struct stat& old) {
+  if (::fchmod(fd, old.st_mode & 07777) == 0 && ::geteuid() == 0) {
+    const int owner_kept = ::fchown(fd, old.st_uid, old.st_gid);
+    static_cast<void>(owner_kept);
+  }
+}
+
 }  // namespace
 
 NewFile PosixFileSystem::CreateBeside(const std::string& host_path) {
@@ -264,12 +274,7 @@ NewFile PosixFileSystem::CreateBeside(const std::string& host_path) {
       ThrowOpenError(errno, host_path, OpenMode::kReplace);
     }
     if (unfinished_.guard != nullptr) unfinished_.guard(path);
-    // The new content keeps the old file's permissions and, for root, its owner, as writing over
-    // it in place would; where that fails it has a new file's permissions.
-    if (replacing && (::fchmod(fd, old.st_mode & 07777) != 0 ||
-                      (::geteuid() == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0))) {
-      // The content is what matters.
-    }
+    if (replacing) KeepPermissions(fd, old);
     return NewFile{std::make_unique<PosixFileHandle>(fd), path, target};
   }
 }
