@@ -12,6 +12,9 @@ packages=(
   console-data console-setup-linux        # the window's console fonts
   xvfb                                    # the window front end's tests: a private X display
   python3-dbfread shapelib libshp-dev     # database interoperability tests and benchmark
+  python3-dbf                             # another reader there: the header's update date
+                                          # (gdal-bin and r-cran-foreign are read there too
+                                          # when installed; too large to install by default)
   clang                                   # the fuzz target (libFuzzer)
   dpkg-dev file                           # the Debian package: build flags, library dependencies
   lintian desktop-file-utils groff-base   # the package's checks: lintian, desktop entry, man pages
