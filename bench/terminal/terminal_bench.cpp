@@ -2,6 +2,8 @@
 //   - the CPU time LVSIMU uses while it waits 10 s at the main menu on a pseudo-terminal
 //     (goal: under 10 ms);
 //   - the bytes it writes to draw the menu and for one move of the highlight (goal: under 200);
+//   - the bytes of one whole confidence-interval run and one coin-flip run, from the menu key to
+//     the question after the plot;
 //   - the renderer's time for a full draw and for a one-cell update.
 // Usage: bench_terminal [path of lvsimu] [idle seconds]
 #include <chrono>
@@ -9,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/frontends/terminal/renderer.h"
 #include "platform/screen.h"
@@ -76,6 +80,56 @@ void RendererTimes() {
               cell_us, bytes);
 }
 
+constexpr char kDown[] = "\x1b[B";
+
+// Starts lvsimu in `dir` and reads until the main menu is drawn; returns the menu's bytes, or
+// "" with a message.
+std::string StartAtMenu(lv::test::PtySession& session, const std::string& lvsimu,
+                        const std::string& dir,
+                        const std::vector<std::pair<std::string, std::string>>& env) {
+  std::string error;
+  if (!session.Start(lvsimu, "lvsimu", dir, env, &error)) {
+    std::fprintf(stderr, "cannot start %s: %s\n", lvsimu.c_str(), error.c_str());
+    return {};
+  }
+  if (!session.ReadUntil([&] { return session.output().find("LVMENU.INI") != std::string::npos; },
+                         15000)) {
+    std::fprintf(stderr, "%s did not show the notice about LVMENU.INI\n", lvsimu.c_str());
+    return {};
+  }
+  session.Send("\r");
+  // The title screen, a pause, then the menu.
+  std::string menu;
+  for (int burst = 0; burst < 4 && menu.find("List values") == std::string::npos; ++burst) {
+    menu = ReadBurst(session, 10000, 1000);
+  }
+  if (menu.find("List values") == std::string::npos) {
+    std::fprintf(stderr, "the main menu did not appear\n");
+    return {};
+  }
+  return menu;
+}
+
+// The bytes of one run of a demonstration: from its menu key to the question after the plot.
+// -1 when the question does not come.
+long long ActivityBytes(lv::test::PtySession& session, const std::string& keys) {
+  session.ClearOutput();
+  session.Send(keys);
+  if (!session.ReadUntil([&] { return session.output().find("(Q)uit") != std::string::npos; },
+                         60000)) {
+    return -1;
+  }
+  std::size_t seen = 0;
+  while (session.output().size() != seen) {
+    seen = session.output().size();
+    session.ReadOnce(500);
+  }
+  const auto bytes = static_cast<long long>(session.output().size());
+  session.Send("q\r");  // back to the menu
+  ReadBurst(session, 5000, 500);
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,30 +143,13 @@ int main(int argc, char** argv) {
     std::perror("mkdtemp");
     return 1;
   }
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"ESCDELAY", ""}};
   int status = 0;
   {
     lv::test::PtySession session;
-    std::string error;
-    if (!session.Start(lvsimu, "lvsimu", dir,
-                       {{"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"ESCDELAY", ""}}, &error)) {
-      std::fprintf(stderr, "cannot start %s: %s\n", lvsimu.c_str(), error.c_str());
-      return 1;
-    }
-    if (!session.ReadUntil([&] { return session.output().find("LVMENU.INI") != std::string::npos; },
-                           15000)) {
-      std::fprintf(stderr, "%s did not show the notice about LVMENU.INI\n", lvsimu.c_str());
-      return 1;
-    }
-    session.Send("\r");
-    // The title screen, a pause, then the menu.
-    std::string menu;
-    for (int burst = 0; burst < 4 && menu.find("List values") == std::string::npos; ++burst) {
-      menu = ReadBurst(session, 10000, 1000);
-    }
-    if (menu.find("List values") == std::string::npos) {
-      std::fprintf(stderr, "the main menu did not appear\n");
-      return 1;
-    }
+    const std::string menu = StartAtMenu(session, lvsimu, dir, env);
+    if (menu.empty()) return 1;
     std::printf("menu draw: %zu bytes\n", menu.size());
 
     long long before = CpuNanoseconds(session.pid());
@@ -129,13 +166,16 @@ int main(int argc, char** argv) {
     std::size_t total = 0;
     constexpr int kMoves = 4;
     for (int i = 0; i < kMoves; ++i) {
-      session.Send("\x1b[B");
+      session.Send(kDown);
       std::size_t bytes = ReadBurst(session, 2000, 300).size();
       total += bytes;
       std::printf("highlight move %d: %zu bytes\n", i + 1, bytes);
     }
     std::printf("highlight move: %.1f bytes on average (goal < 200)\n",
                 static_cast<double>(total) / kMoves);
+
+    std::printf("confidence-interval run: %lld bytes\n", ActivityBytes(session, "b\r"));
+    std::printf("coin-flip run: %lld bytes\n", ActivityBytes(session, "c\r"));
 
     session.Send("\x1b");
     if (!session.WaitExit(5000)) {
