@@ -21,6 +21,24 @@ std::string RgbParam(int pc_colour) {
 // Braille dots: bit of the dot in dot column `i` (0, 1) and dot row `j` (0..3).
 constexpr unsigned kBrailleBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
 
+bool IsBlank(char32_t ch) { return ch == U' '; }
+
+// Two glyphs the terminal shows the same: a blank's foreground shows nothing.
+bool SameLook(const Glyph& a, const Glyph& b) {
+  return a.ch == b.ch && a.bg == b.bg && (a.fg == b.fg || IsBlank(a.ch));
+}
+
+// The first column (1..80) of the blanks in one background that end a row; 81 when the row
+// does not end in a blank.
+int BlankTailStart(const Glyph* cells) {
+  int start = kScreenColumns + 1;
+  while (start > 1 && IsBlank(cells[start - 2].ch) &&
+         cells[start - 2].bg == cells[kScreenColumns - 1].bg) {
+    --start;
+  }
+  return start;
+}
+
 }  // namespace
 
 ColourMode ColourModeFromEnvironment(const char* colorterm) {
@@ -164,23 +182,23 @@ std::string Renderer::Update(const Screen& screen) {
     cursor_shown_ = -1;
   }
   for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const int index = (row - 1) * kScreenColumns + column - 1;
-      const Glyph& glyph = frame[index];
-      if (valid_ && glyph == last_[index]) continue;
+    const Glyph* cells = &frame[(row - 1) * kScreenColumns];
+    const Glyph* shown = &last_[(row - 1) * kScreenColumns];
+    const int tail = BlankTailStart(cells);
+    for (int column = 1; column < tail; ++column) {
+      const Glyph& glyph = cells[column - 1];
+      if (valid_ && SameLook(glyph, shown[column - 1])) continue;
       // A short run of unchanged cells in the colours in force costs less to write again than
       // a cursor movement over it.
       if (row == cursor_row_ && cursor_column_ > 0 && column > cursor_column_ &&
           column - cursor_column_ <= 3) {
         bool cheap = true;
         for (int c = cursor_column_; c < column && cheap; ++c) {
-          const Glyph& gap = frame[(row - 1) * kScreenColumns + c - 1];
-          cheap = gap.ch < 0x80 && gap.fg == fg_ && gap.bg == bg_;
+          const Glyph& gap = cells[c - 1];
+          cheap = gap.ch < 0x80 && gap.bg == bg_ && (gap.fg == fg_ || IsBlank(gap.ch));
         }
         if (cheap) {
-          for (int c = cursor_column_; c < column; ++c) {
-            out += static_cast<char>(frame[(row - 1) * kScreenColumns + c - 1].ch);
-          }
+          for (int c = cursor_column_; c < column; ++c) out += static_cast<char>(cells[c - 1].ch);
           cursor_column_ = column;
         }
       }
@@ -189,6 +207,20 @@ std::string Renderer::Update(const Screen& screen) {
       cp437::AppendUtf8(out, glyph.ch);
       // After the last column the terminal holds a pending wrap: its position is not reliable.
       cursor_column_ = column < kScreenColumns ? column + 1 : -1;
+    }
+    // The blank rest of the row is erased rather than written: fewer bytes, and text selected
+    // in the terminal has no trailing spaces.
+    int erase_from = valid_ ? 0 : tail;
+    for (int column = tail; column <= kScreenColumns && erase_from == 0; ++column) {
+      if (!SameLook(cells[column - 1], shown[column - 1])) erase_from = column;
+    }
+    if (erase_from > 0 && erase_from <= kScreenColumns) {
+      MoveTo(out, row, erase_from);
+      // Only the background matters to an erase: the foreground in force stays.
+      Glyph erase = cells[erase_from - 1];
+      if (fg_ >= 0) erase.fg = static_cast<std::uint8_t>(fg_);
+      SetColours(out, erase);
+      out += "\x1b[K";
     }
   }
   valid_ = true;

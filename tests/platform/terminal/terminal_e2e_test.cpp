@@ -64,7 +64,8 @@ class Emulator {
         if (shown != wanted) {
           return where + ": character U+" + Hex(shown) + ", model U+" + Hex(wanted);
         }
-        if (!SameColour(cell.fg, model.attr & 0x0f)) {
+        // A blank's foreground shows nothing (an erased cell has the foreground in force).
+        if (wanted != U' ' && !SameColour(cell.fg, model.attr & 0x0f)) {
           return where + ": foreground differs from PC colour " + std::to_string(model.attr & 15);
         }
         if (!SameColour(cell.bg, model.attr >> 4)) {
