@@ -108,7 +108,13 @@ class TerminalDeviceTest : public ::testing::Test {
     EXPECT_TRUE(SameTermios(Modes(), original_)) << "terminal modes restored";
   }
 
+  // The terminal as these tests expect it, whatever the machine's own settings: 16 colours,
+  // UTF-8, braille graphics (so the terminal is not asked what it can show).
+  ScopedEnv term_{"TERM", "xterm"};
   ScopedEnv colorterm_{"COLORTERM", ""};
+  ScopedEnv no_color_{"NO_COLOR", ""};
+  ScopedEnv charset_{"LV_CHARSET", "utf8"};
+  ScopedEnv graphics_{"LV_GRAPHICS", "braille"};
   ScopedEnv escdelay_{"ESCDELAY", ""};
   int master_ = -1;
   int slave_ = -1;
@@ -123,16 +129,39 @@ struct TerminalRig {
   Machine machine;
 };
 
-TEST_F(TerminalDeviceTest, NeedsATerminal) {
+// Standard input and standard output must be a terminal that can move its cursor; else the
+// program does not start and the terminal is left alone.
+TEST_F(TerminalDeviceTest, NeedsATerminalThatCanMoveItsCursor) {
+  Open();
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  TerminalDevice device({fds[0], fds[1]});
-  bool ran = false;
-  testing::internal::CaptureStderr();
-  int status = RunInTerminal(device, "lvsimu", [&] { ran = true; });
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "lvsimu: needs a terminal\n");
-  EXPECT_EQ(status, 1);
-  EXPECT_FALSE(ran);
+  struct Case {
+    int in_fd;
+    int out_fd;
+    const char* term;
+    std::string message;
+  };
+  const Case cases[] = {
+      {fds[0], slave_, "xterm", "lvsimu: needs a terminal: standard input is not one\n"},
+      {slave_, fds[1], "xterm", "lvsimu: needs a terminal: standard output is not one\n"},
+      {slave_, slave_, "dumb",
+       "lvsimu: the terminal (TERM=dumb) cannot move its cursor: run it in a terminal that can, "
+       "such as xterm\n"},
+      {slave_, slave_, "",
+       "lvsimu: TERM is not set, so the terminal's kind is unknown: set TERM (xterm, for one)\n"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv term("TERM", c.term);
+    TerminalDevice device({c.in_fd, c.out_fd});
+    bool ran = false;
+    testing::internal::CaptureStderr();
+    int status = RunInTerminal(device, "lvsimu", [&] { ran = true; });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_EQ(status, 1) << c.message;
+    EXPECT_FALSE(ran) << c.message;
+    EXPECT_EQ(Drain(), "") << "nothing sent to the terminal: " << c.message;
+    EXPECT_TRUE(SameTermios(Modes(), original_)) << c.message;
+  }
   ::close(fds[0]);
   ::close(fds[1]);
 }
@@ -244,6 +273,8 @@ TEST_F(TerminalDeviceTest, ForegroundTuneWaitsAndKeepsTheKeys) {
   EXPECT_EQ(key, "x");
 }
 
+// A command runs on the alternate screen in the terminal's normal modes; what it writes goes
+// with the full redraw after it, so nothing is left on the user's own screen.
 TEST_F(TerminalDeviceTest, RunCommandHandsTheTerminalOver) {
   Open();
   TerminalRig rig(slave_);
@@ -252,15 +283,24 @@ TEST_F(TerminalDeviceTest, RunCommandHandsTheTerminalOver) {
   RunInTerminal(rig.device, "lvsimu", [&] {
     rig.machine.console().Present();
     Drain();
-    cooked = rig.machine.RunCommand("stty -a | tr ' ' '\\n' | grep -qx icanon");
+    cooked = rig.machine.RunCommand("stty -a | tr ' ' '\\n' | grep -qx icanon && echo written");
     during = Drain();
     EXPECT_FALSE(Modes().c_lflag & ICANON) << "raw again after the command";
     exit_status = rig.machine.RunCommand("exit 3");
   });
   EXPECT_EQ(cooked, 0) << "the command ran on the terminal in its normal modes";
   EXPECT_EQ(exit_status, 3);
-  EXPECT_NE(during.find("\x1b[?1049l"), std::string::npos) << "left the alternate screen";
-  EXPECT_NE(during.rfind("\x1b[2J"), std::string::npos) << "drew everything again after";
+  EXPECT_EQ(during.find("\x1b[?1049l"), std::string::npos) << "stayed on the alternate screen";
+  const std::size_t shown = during.find("\x1b[?25h");
+  const std::size_t written = during.find("written");
+  const std::size_t back = during.find("\x1b[?1049h");
+  const std::size_t redraw = during.rfind("\x1b[2J");
+  ASSERT_NE(written, std::string::npos);
+  EXPECT_LT(shown, written) << "the cursor shown for the command";
+  EXPECT_LT(written, back)
+      << "the alternate screen entered again after it (a command may leave it)";
+  EXPECT_NE(redraw, std::string::npos);
+  EXPECT_LT(back, redraw) << "then drawn anew";
 }
 
 TEST_F(TerminalDeviceTest, FailedStartTakesTheTerminalAgain) {
@@ -296,13 +336,63 @@ TEST_F(TerminalDeviceTest, SmallTerminalShowsANoticeUntilItGrows) {
     grown = Drain();
   });
   EXPECT_NE(small.find("\x1b[8;25;80t"), std::string::npos) << "asked the terminal to grow";
-  EXPECT_NE(small.find("Please make this terminal at least 80 x 25 (now 60 x 20)"),
+  EXPECT_NE(small.find("\x1b[1;1HPlease make this terminal at least 80 x 24 (now 60 x 20), or"),
             std::string::npos)
       << small;
+  EXPECT_NE(small.find("\x1b[2;1Hpress Esc or Ctrl+C to leave."), std::string::npos) << small;
   EXPECT_NE(grown.find("\x1b[2J"), std::string::npos) << "full draw once large enough";
   EXPECT_EQ(grown.find("Please"), std::string::npos);
   std::string rest = Drain();
   EXPECT_NE(rest.find("\x1b[8;20;60t"), std::string::npos) << "the old size given back";
+}
+
+// Esc at the size notice leaves the program, as the notice says, with a word on why; the
+// program never sees the key. Ctrl+C there ends it as anywhere.
+TEST_F(TerminalDeviceTest, EscAtTheSizeNoticeLeaves) {
+  const std::pair<std::string, int> cases[] = {{"\x1b", 1}, {"\x03", 130}};
+  for (const auto& [key, status] : cases) {
+    Open(20, 60);
+    {
+      TerminalRig rig(slave_);
+      bool after = false;
+      testing::internal::CaptureStderr();
+      const int ended = RunInTerminal(rig.device, "lvsimu", [&] {
+        rig.machine.console().Present();
+        Type(key);
+        rig.machine.WaitKey();
+        after = true;
+      });
+      const std::string message = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(ended, status);
+      EXPECT_FALSE(after);
+      if (status == 1) {
+        EXPECT_EQ(message, "lvsimu: the terminal is smaller than 80 x 24 (60 x 20)\n");
+      } else {
+        EXPECT_EQ(message, "");
+      }
+    }
+    ExpectGivenBack(Drain());
+    TearDown();
+    master_ = slave_ = -1;
+  }
+}
+
+// A terminal that goes away while the program runs (its other end closed: every write fails)
+// ends the program with status 1 at the next picture, rather than leaving it running blind.
+TEST_F(TerminalDeviceTest, ATerminalThatHasGoneEndsTheProgram) {
+  Open();
+  TerminalRig rig(slave_);
+  bool after = false;
+  const int status = RunInTerminal(rig.device, "lvsimu", [&] {
+    rig.machine.console().Present();
+    ::close(master_);
+    master_ = -1;
+    rig.machine.screen().Write("anyone there?", false);
+    rig.machine.console().Present();
+    after = true;
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(after);
 }
 
 }  // namespace

@@ -7,18 +7,15 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/frontends/terminal/renderer.h"
 #include "platform/palette.h"
+#include "tests/platform/terminal/printers.h"
 #include "tests/platform/terminal/pty_session.h"
 #include "tests/support/driver.h"
-
-namespace lv::terminal {
-void PrintTo(ColourMode mode, std::ostream* out) {
-  *out << (mode == ColourMode::kAnsi16 ? "16 ANSI colours" : "truecolour");
-}
-}  // namespace lv::terminal
 
 namespace lv::test {
 namespace {
@@ -64,12 +61,28 @@ class Emulator {
         if (shown != wanted) {
           return where + ": character U+" + Hex(shown) + ", model U+" + Hex(wanted);
         }
-        // A blank's foreground shows nothing (an erased cell has the foreground in force).
-        if (wanted != U' ' && !SameColour(cell.fg, model.attr & 0x0f)) {
-          return where + ": foreground differs from PC colour " + std::to_string(model.attr & 15);
+        const int fg = model.attr & 0x0f;
+        const int bg = model.attr >> 4;
+        if (colours_ == terminal::ColourMode::kNone) {
+          if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
+            return where + ": a colour where there should be none";
+          }
+          if ((cell.attrs.reverse != 0) != terminal::ShownReversed(fg, bg)) {
+            return where + ": reverse video " + (cell.attrs.reverse ? "on" : "off") +
+                   " for attribute " + std::to_string(model.attr);
+          }
+          if (wanted != U' ' && (cell.attrs.bold != 0) != (fg >= 8)) {
+            return where + ": bold " + (cell.attrs.bold ? "on" : "off") + " for attribute " +
+                   std::to_string(model.attr);
+          }
+          continue;
         }
-        if (!SameColour(cell.bg, model.attr >> 4)) {
-          return where + ": background differs from PC colour " + std::to_string(model.attr >> 4);
+        // A blank's foreground shows nothing (an erased cell has the foreground in force).
+        if (wanted != U' ' && !SameColour(cell.fg, fg)) {
+          return where + ": foreground differs from PC colour " + std::to_string(fg);
+        }
+        if (!SameColour(cell.bg, bg)) {
+          return where + ": background differs from PC colour " + std::to_string(bg);
         }
       }
     }
@@ -109,6 +122,10 @@ class Emulator {
   bool SameColour(const VTermColor& colour, int pc) const {
     if (colours_ == terminal::ColourMode::kAnsi16) {
       return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == terminal::AnsiColourOfPc(pc);
+    }
+    if (colours_ == terminal::ColourMode::k256) {
+      return VTERM_COLOR_IS_INDEXED(&colour) &&
+             colour.indexed.idx == terminal::PaletteColourOfPc(pc);
     }
     std::uint32_t rgb = PcColour(pc);
     return VTERM_COLOR_IS_RGB(&colour) && colour.rgb.red == ((rgb >> 16) & 0xff) &&
@@ -160,7 +177,26 @@ Snapshot SnapshotOf(const Screen& screen) {
   return snap;
 }
 
-class RendererInEmulator : public ::testing::TestWithParam<terminal::ColourMode> {};
+// Every way of showing colours, and the environment that chooses it.
+struct ColourCase {
+  const char* name;
+  terminal::ColourMode mode;
+  std::vector<std::pair<std::string, std::string>> env;
+};
+const ColourCase kColourCases[] = {
+    {"Ansi16", terminal::ColourMode::kAnsi16, {{"TERM", "xterm"}, {"COLORTERM", ""}}},
+    {"Palette256", terminal::ColourMode::k256, {{"TERM", "xterm-256color"}, {"COLORTERM", ""}}},
+    {"TrueColour",
+     terminal::ColourMode::kTrueColour,
+     {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}},
+    {"NoColour",
+     terminal::ColourMode::kNone,
+     {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"NO_COLOR", "1"}}},
+};
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
+std::string NameOf(const ::testing::TestParamInfo<ColourCase>& info) { return info.param.name; }
+
+class RendererInEmulator : public ::testing::TestWithParam<ColourCase> {};
 
 // Every character code and every attribute, then rounds of scattered changes drawn as updates:
 // the emulated terminal shows the model after each.
@@ -170,8 +206,8 @@ TEST_P(RendererInEmulator, ShowsTheModelAfterEveryUpdate) {
     screen.PutCell(1 + i / 80, 1 + i % 80, static_cast<std::uint8_t>(i % 256),
                    static_cast<std::uint8_t>((i * 7) % 128));
   }
-  terminal::Renderer renderer(GetParam());
-  Emulator emulator(GetParam());
+  terminal::Renderer renderer({.colours = GetParam().mode});
+  Emulator emulator(GetParam().mode);
   std::string bytes = renderer.Update(screen);
   emulator.Feed(bytes.data(), bytes.size());
   EXPECT_EQ(emulator.Difference(SnapshotOf(screen)), "") << "full draw";
@@ -195,15 +231,9 @@ TEST_P(RendererInEmulator, ShowsTheModelAfterEveryUpdate) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, RendererInEmulator,
-                         ::testing::Values(terminal::ColourMode::kAnsi16,
-                                           terminal::ColourMode::kTrueColour),
-                         [](const auto& param_info) {
-                           return param_info.param == terminal::ColourMode::kAnsi16 ? "Ansi16"
-                                                                                    : "TrueColour";
-                         });
+INSTANTIATE_TEST_SUITE_P(Colours, RendererInEmulator, ::testing::ValuesIn(kColourCases), NameOf);
 
-class TerminalEndToEnd : public ::testing::TestWithParam<terminal::ColourMode> {
+class TerminalEndToEnd : public ::testing::TestWithParam<ColourCase> {
  protected:
   void SetUp() override {
     struct stat info {};
@@ -221,13 +251,11 @@ class TerminalEndToEnd : public ::testing::TestWithParam<terminal::ColourMode> {
   // Starts lvsimu in an empty folder and waits for the main menu.
   void StartAtMenu(PtySession& session, Emulator& emulator) {
     std::string error;
-    const bool truecolour = GetParam() == terminal::ColourMode::kTrueColour;
-    ASSERT_TRUE(session.Start(kLvsimu, "lvsimu", dir_.path(),
-                              {{"TERM", "xterm-256color"},
-                               {"COLORTERM", truecolour ? "truecolor" : ""},
-                               {"ESCDELAY", ""}},
-                              &error))
-        << error;
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"ESCDELAY", ""}, {"NO_COLOR", ""}, {"LV_CHARSET", ""}, {"LV_GRAPHICS", "braille"},
+        {"LC_ALL", ""},   {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}};
+    env.insert(env.end(), GetParam().env.begin(), GetParam().env.end());
+    ASSERT_TRUE(session.Start(kLvsimu, "lvsimu", dir_.path(), env, &error)) << error;
     session.SetSink([&](const char* bytes, std::size_t n) { emulator.Feed(bytes, n); });
     ASSERT_TRUE(session.ReadUntil([&] { return emulator.Contains("LVMENU.INI"); }, kStartTimeoutMs))
         << "no notice about LVMENU.INI; the screen shows:\n"
@@ -257,7 +285,7 @@ class TerminalEndToEnd : public ::testing::TestWithParam<terminal::ColourMode> {
 
 TEST_P(TerminalEndToEnd, MenuShowsAsTheModelAndEscEndsCleanly) {
   PtySession session;
-  Emulator emulator(GetParam());
+  Emulator emulator(GetParam().mode);
   StartAtMenu(session, emulator);
   if (HasFatalFailure()) return;
 
@@ -275,7 +303,7 @@ TEST_P(TerminalEndToEnd, MenuShowsAsTheModelAndEscEndsCleanly) {
 
 TEST_P(TerminalEndToEnd, SigtermRestoresTheTerminal) {
   PtySession session;
-  Emulator emulator(GetParam());
+  Emulator emulator(GetParam().mode);
   StartAtMenu(session, emulator);
   if (HasFatalFailure()) return;
 
@@ -286,13 +314,7 @@ TEST_P(TerminalEndToEnd, SigtermRestoresTheTerminal) {
   ExpectTerminalGivenBack(session, emulator);
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, TerminalEndToEnd,
-                         ::testing::Values(terminal::ColourMode::kAnsi16,
-                                           terminal::ColourMode::kTrueColour),
-                         [](const auto& param_info) {
-                           return param_info.param == terminal::ColourMode::kAnsi16 ? "Ansi16"
-                                                                                    : "TrueColour";
-                         });
+INSTANTIATE_TEST_SUITE_P(Colours, TerminalEndToEnd, ::testing::ValuesIn(kColourCases), NameOf);
 
 }  // namespace
 }  // namespace lv::test

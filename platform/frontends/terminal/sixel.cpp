@@ -1,0 +1,141 @@
+#include "platform/frontends/terminal/sixel.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace lv::terminal {
+namespace {
+
+// A sixel is six pixels of one column, one bit each (top pixel the lowest bit), sent as the
+// character 63 + bits.
+constexpr int kSixelRows = 6;
+constexpr char kSixelBase = 63;
+
+// Appends `count` copies of one sixel: a repeat ("!count" then the sixel) where it is shorter.
+void AppendRun(std::string& out, char sixel, int count) {
+  if (count >= 4) {
+    out += '!';
+    out += std::to_string(count);
+    out += sixel;
+  } else {
+    out.append(static_cast<std::size_t>(count), sixel);
+  }
+}
+
+int Percent(std::uint32_t channel) { return static_cast<int>((channel * 100 + 127) / 255); }
+
+int ModelRowOf(int terminal_row, int hidden_row) {
+  return hidden_row > 0 && terminal_row >= hidden_row ? terminal_row + 1 : terminal_row;
+}
+
+}  // namespace
+
+std::string EncodeSixel(const std::vector<std::uint32_t>& image, int width, int top, int height) {
+  // The colours of the rows, each a register, and each pixel's register.
+  std::unordered_map<std::uint32_t, int> registers;
+  std::vector<std::uint32_t> colours;
+  std::vector<int> index(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t rgb = image[static_cast<std::size_t>(top + y) * width + x];
+      auto [at, added] = registers.emplace(rgb, static_cast<int>(colours.size()));
+      if (added) colours.push_back(rgb);
+      index[static_cast<std::size_t>(y) * width + x] = at->second;
+    }
+  }
+  // DCS 0;1;0 q: pixels left 0 keep what the terminal shows (every pixel is drawn in its own
+  // colour anyway, so nothing depends on the terminal's background); "1;1;w;h: square pixels,
+  // and the picture's size.
+  std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    out += "#" + std::to_string(i) + ";2;" + std::to_string(Percent(colours[i] >> 16 & 0xff)) +
+           ";" + std::to_string(Percent(colours[i] >> 8 & 0xff)) + ";" +
+           std::to_string(Percent(colours[i] & 0xff));
+  }
+  std::vector<unsigned char> bits(static_cast<std::size_t>(width));
+  for (int band = 0; band < height; band += kSixelRows) {
+    const int rows = std::min(kSixelRows, height - band);
+    const int* pixels = &index[static_cast<std::size_t>(band) * width];
+    const auto band_pixels = static_cast<std::size_t>(rows) * width;
+    // Each colour of the band in one pass over it ("$" goes back to the band's start).
+    std::vector<bool> present(colours.size(), false);
+    for (std::size_t i = 0; i < band_pixels; ++i) present[pixels[i]] = true;
+    bool first = true;
+    for (std::size_t c = 0; c < colours.size(); ++c) {
+      if (!present[c]) continue;
+      std::fill(bits.begin(), bits.end(), 0);
+      for (int r = 0; r < rows; ++r) {
+        const int* line = pixels + static_cast<std::size_t>(r) * width;
+        for (int x = 0; x < width; ++x) {
+          if (line[x] == static_cast<int>(c)) bits[x] |= static_cast<unsigned char>(1u << r);
+        }
+      }
+      // Trailing empty sixels draw nothing: left out.
+      int end = width;
+      while (end > 0 && bits[end - 1] == 0) --end;
+      if (!first) out += '$';
+      first = false;
+      out += "#" + std::to_string(c);
+      for (int x = 0; x < end;) {
+        int run = 1;
+        while (x + run < end && bits[x + run] == bits[x]) ++run;
+        AppendRun(out, static_cast<char>(kSixelBase + bits[x]), run);
+        x += run;
+      }
+    }
+    if (band + kSixelRows < height) out += '-';
+  }
+  out += "\x1b\\";
+  return out;
+}
+
+SixelPainter::SixelPainter(int cell_width, int cell_height, const raster::FontSet& fonts)
+    : cell_width_(std::max(1, cell_width)), cell_height_(std::max(1, cell_height)), fonts_(fonts) {}
+
+std::string SixelPainter::Update(const Screen& screen, int hidden_row) {
+  raster::RenderFrame(screen, fonts_, frame_);
+  const int rows = hidden_row > 0 ? kScreenRows - 1 : kScreenRows;
+  const int width = cell_width_ * kScreenColumns;
+  const int height = cell_height_ * rows;
+  if (rows != rows_) valid_ = false;
+  rows_ = rows;
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * height);
+  // Nearest pixel of the frame, each terminal row from its model row.
+  std::vector<int> source_x(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) source_x[x] = x * frame_.width / width;
+  const int model_height = cell_height_ * kScreenRows;
+  for (int row = 1; row <= rows; ++row) {
+    const int model_top = (ModelRowOf(row, hidden_row) - 1) * cell_height_;
+    for (int r = 0; r < cell_height_; ++r) {
+      const int source_y = (model_top + r) * frame_.height / model_height;
+      std::uint32_t* out = &picture[static_cast<std::size_t>((row - 1) * cell_height_ + r) * width];
+      for (int x = 0; x < width; ++x) out[x] = frame_.At(source_x[x], source_y);
+    }
+  }
+
+  std::string bytes;
+  const std::size_t row_pixels = static_cast<std::size_t>(width) * cell_height_;
+  auto changed = [&](int row) {
+    if (!valid_) return true;
+    const auto begin = static_cast<std::ptrdiff_t>((row - 1) * row_pixels);
+    return !std::equal(picture.begin() + begin,
+                       picture.begin() + begin + static_cast<std::ptrdiff_t>(row_pixels),
+                       picture_.begin() + begin);
+  };
+  for (int row = 1; row <= rows;) {
+    if (!changed(row)) {
+      ++row;
+      continue;
+    }
+    int last = row;
+    while (last < rows && changed(last + 1)) ++last;
+    bytes += "\x1b[" + std::to_string(row) + ";1H";
+    bytes += EncodeSixel(picture, width, (row - 1) * cell_height_, (last - row + 1) * cell_height_);
+    row = last + 1;
+  }
+  picture_ = std::move(picture);
+  valid_ = true;
+  return bytes;
+}
+
+}  // namespace lv::terminal
