@@ -23,9 +23,12 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
+#include "tests/platform/terminal/scoped_env.h"
 
 namespace lv {
 namespace {
+
+using test::ScopedEnv;
 
 constexpr char kLeaveAndShowCursor[] = "\x1b[?1049l\x1b[?25h";
 
@@ -39,30 +42,6 @@ bool SameTermios(const termios& a, const termios& b) {
   }
   return true;
 }
-
-// Sets an environment variable for the life of the scope ("" unsets it).
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (*value == '\0') {
-      ::unsetenv(name);
-    } else {
-      ::setenv(name, value, 1);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class TerminalDeviceTest : public ::testing::Test {
  protected:
