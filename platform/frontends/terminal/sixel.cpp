@@ -30,14 +30,18 @@ int ModelRowOf(int terminal_row, int hidden_row) {
 
 }  // namespace
 
-std::string EncodeSixel(const std::vector<std::uint32_t>& image, int width, int top, int height) {
+std::string EncodeSixel(const std::vector<std::uint32_t>& image, int image_width,
+                        const PixelArea& area) {
+  const int width = area.width;
+  const int height = area.height;
   // The colours of the rows, each a register, and each pixel's register.
   std::unordered_map<std::uint32_t, int> registers;
   std::vector<std::uint32_t> colours;
   std::vector<int> index(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const std::uint32_t rgb = image[static_cast<std::size_t>(top + y) * width + x];
+      const std::uint32_t rgb =
+          image[static_cast<std::size_t>(area.top + y) * image_width + area.left + x];
       auto [at, added] = registers.emplace(rgb, static_cast<int>(colours.size()));
       if (added) colours.push_back(rgb);
       index[static_cast<std::size_t>(y) * width + x] = at->second;
@@ -113,25 +117,54 @@ std::string SixelPainter::Update(const Screen& screen, int hidden_row) {
     }
   }
 
-  std::string bytes;
-  const std::size_t row_pixels = static_cast<std::size_t>(width) * cell_height_;
-  auto changed = [&](int row) {
-    if (!valid_) return true;
-    const auto begin = static_cast<std::ptrdiff_t>((row - 1) * row_pixels);
-    return !std::equal(picture.begin() + begin,
-                       picture.begin() + begin + static_cast<std::ptrdiff_t>(row_pixels),
-                       picture_.begin() + begin);
+  // The cells whose pixels changed, row by row (all of them at first).
+  std::vector<std::vector<bool>> changed(static_cast<std::size_t>(rows) + 1,
+                                         std::vector<bool>(kScreenColumns + 1, !valid_));
+  if (valid_) {
+    for (int row = 1; row <= rows; ++row) {
+      for (int r = 0; r < cell_height_; ++r) {
+        const std::size_t line = static_cast<std::size_t>((row - 1) * cell_height_ + r) * width;
+        for (int column = 1; column <= kScreenColumns; ++column) {
+          if (changed[row][column]) continue;
+          const auto from = static_cast<std::ptrdiff_t>(line) + (column - 1) * cell_width_;
+          changed[row][column] =
+              !std::equal(picture.begin() + from, picture.begin() + from + cell_width_,
+                          picture_.begin() + from);
+        }
+      }
+    }
+  }
+  auto span = [&](int row) {
+    int first = 0;
+    int last = 0;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (!changed[row][column]) continue;
+      if (first == 0) first = column;
+      last = column;
+    }
+    return std::pair{first, last};
   };
+
+  std::string bytes;
   for (int row = 1; row <= rows;) {
-    if (!changed(row)) {
+    auto [first, last] = span(row);  // the columns that changed in the run of rows
+    if (first == 0) {
       ++row;
       continue;
     }
-    int last = row;
-    while (last < rows && changed(last + 1)) ++last;
-    bytes += "\x1b[" + std::to_string(row) + ";1H";
-    bytes += EncodeSixel(picture, width, (row - 1) * cell_height_, (last - row + 1) * cell_height_);
-    row = last + 1;
+    int end = row;
+    while (end < rows) {
+      const auto [next_first, next_last] = span(end + 1);
+      if (next_first == 0) break;
+      first = std::min(first, next_first);
+      last = std::max(last, next_last);
+      ++end;
+    }
+    bytes += "\x1b[" + std::to_string(row) + ";" + std::to_string(first) + "H";
+    bytes += EncodeSixel(picture, width,
+                         {(first - 1) * cell_width_, (row - 1) * cell_height_,
+                          (last - first + 1) * cell_width_, (end - row + 1) * cell_height_});
+    row = end + 1;
   }
   picture_ = std::move(picture);
   valid_ = true;

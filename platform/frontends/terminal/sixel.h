@@ -14,10 +14,19 @@
 
 namespace lv::terminal {
 
-// One sixel picture (DCS … ST) of the rows [top, top + height) of an image `width` pixels wide
-// (0xRRGGBB, row by row): its colours as registers (in percent, as sixel has them), every
-// pixel drawn, runs of one sixel shortened. The picture starts where the cursor is.
-std::string EncodeSixel(const std::vector<std::uint32_t>& image, int width, int top, int height);
+// A rectangle of an image, in pixels.
+struct PixelArea {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// One sixel picture (DCS … ST) of an area of an image `image_width` pixels wide (0xRRGGBB, row
+// by row): its colours as registers (in percent, as sixel has them), every pixel drawn, runs
+// of one sixel shortened. The picture starts where the cursor is.
+std::string EncodeSixel(const std::vector<std::uint32_t>& image, int image_width,
+                        const PixelArea& area);
 
 class SixelPainter {
  public:
@@ -25,10 +34,10 @@ class SixelPainter {
   SixelPainter(int cell_width, int cell_height, const raster::FontSet& fonts);
 
   // The bytes that bring the picture on the terminal up to the model (a graphics mode): the
-  // picture of every row of cells on the first call and after Invalidate(), else of the runs of
-  // rows that changed, each placed at its first row. With a `hidden_row` (1..25) the terminal
-  // has 24 rows and the picture leaves that row of the model out. The cursor's position after
-  // is unknown.
+  // picture of every cell on the first call and after Invalidate(), else of each run of rows
+  // with changed cells, as wide as the columns that changed in it, placed at its first cell. With a
+  // `hidden_row` (1..25) the terminal has 24 rows and the picture leaves that row of the model out.
+  // The cursor's position after is unknown.
   std::string Update(const Screen& screen, int hidden_row);
   void Invalidate() { valid_ = false; }
 

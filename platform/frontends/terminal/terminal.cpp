@@ -37,8 +37,9 @@ int MillisecondsSince(Clock::time_point then) {
 }
 
 // How long the terminal is given, once, to say what it can show. A terminal that does not
-// answer (most answer at once) costs the program this much at its start.
-constexpr int kAnswerTimeoutMs = 100;
+// answer (most answer at once) costs the program this much at its start: with the rest of the
+// start, less than 100 ms.
+constexpr int kAnswerTimeoutMs = 90;
 
 // The cell size taken for a sixel terminal that does not say.
 constexpr int kDefaultCellWidth = 8;

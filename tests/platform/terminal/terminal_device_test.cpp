@@ -8,14 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/frontends/terminal/terminal.h"
@@ -415,6 +418,128 @@ TEST_F(TerminalDeviceTest, F12TakesAScreenPictureAndTheProgramNeverSeesIt) {
   EXPECT_NE(json.find("picture me"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "screen-2.json"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "screen-1.pbm")) << "text mode: no pixels";
+}
+
+}  // namespace
+}  // namespace lv
+
+namespace lv {
+namespace {
+
+// The other end of the pseudo-terminal as a terminal emulator would be: it collects what the
+// program writes and answers the questions about what it can show, as told.
+class AnsweringTerminal {
+ public:
+  // `answer` goes back once the device-attributes question has come ("" for a terminal that
+  // does not answer).
+  AnsweringTerminal(int master, std::string answer)
+      : master_(master), answer_(std::move(answer)), thread_([this] { Run(); }) {}
+  ~AnsweringTerminal() { Finish(); }
+  // Everything written, once the writer is done.
+  std::string Finish() {
+    if (thread_.joinable()) {
+      stop_ = true;
+      thread_.join();
+    }
+    return output_;
+  }
+
+ private:
+  // Reads until told to stop, then what is left.
+  void Run() {
+    bool answered = false;
+    for (;;) {
+      const bool last = stop_;
+      pollfd fd{master_, POLLIN, 0};
+      if (::poll(&fd, 1, last ? 0 : 10) <= 0) {
+        if (last) return;
+        continue;
+      }
+      char buffer[65536];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      output_.append(buffer, static_cast<std::size_t>(n));
+      if (!answered && output_.find("\x1b[c") != std::string::npos) {
+        answered = true;
+        if (!answer_.empty()) {
+          [[maybe_unused]] ssize_t written = ::write(master_, answer_.data(), answer_.size());
+        }
+      }
+    }
+  }
+
+  int master_;
+  std::string answer_;
+  std::mutex mutex_;
+  std::string output_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+bool HasBraille(const std::string& bytes) {
+  for (const char* lead : {"\xe2\xa0", "\xe2\xa1", "\xe2\xa2", "\xe2\xa3"}) {
+    if (bytes.find(lead) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The terminal is asked once what it can show; a sixel terminal gets the graphics screen as a
+// picture in the cell size it reports, any other braille. Keys typed meanwhile are kept.
+TEST_F(TerminalDeviceTest, GraphicsAsTheTerminalAnswers) {
+  if (!std::filesystem::exists("/usr/share/consolefonts/default8x16.psf.gz")) {
+    GTEST_SKIP() << "no console fonts: sixel pictures cannot draw their text";
+  }
+  struct Case {
+    const char* what;
+    const char* lv_graphics;
+    std::string answer;
+    bool asked;
+    bool sixel;
+    const char* size;  // the picture's raster attributes
+  };
+  const Case cases[] = {
+      {"a sixel terminal", "", "x\x1b[6;20;10t\x1b[?64;1;2;4;6c", true, true, "\"1;1;800;500"},
+      {"a sixel terminal that does not tell its cell size", "", "x\x1b[?62;4c", true, true,
+       "\"1;1;640;400"},
+      {"a terminal without sixel", "", "x\x1b[?65;1;9c", true, false, ""},
+      {"a terminal that does not answer", "", "", true, false, ""},
+      {"braille asked for", "braille", "", false, false, ""},
+      {"sixel asked for, a silent terminal", "sixel", "", true, true, "\"1;1;640;400"},
+  };
+  for (const Case& c : cases) {
+    Open();
+    ScopedEnv graphics("LV_GRAPHICS", c.lv_graphics);
+    std::string output;
+    Key key;
+    {
+      AnsweringTerminal terminal(master_, c.answer);
+      {
+        TerminalRig rig(slave_);
+        RunInTerminal(rig.device, "lvsimu", [&] {
+          rig.machine.SetScreenMode(2);
+          for (int x = 0; x < 640; ++x) rig.machine.screen().Pixels().Set(x, 100, 1);
+          rig.machine.screen().Touch();
+          rig.machine.console().Present();
+          if (!c.answer.empty()) key = rig.machine.WaitKey();
+        });
+      }
+      output = terminal.Finish();
+    }
+    EXPECT_EQ(output.find("\x1b[16t\x1b[c") != std::string::npos, c.asked) << c.what;
+    EXPECT_EQ(output.find("\x1bP") != std::string::npos, c.sixel) << c.what;
+    EXPECT_EQ(HasBraille(output), !c.sixel) << c.what;
+    if (c.sixel) {
+      EXPECT_NE(output.find(c.size), std::string::npos) << c.what;
+      EXPECT_NE(output.find("\x1b[?8452h"), std::string::npos) << c.what;
+      EXPECT_TRUE(output.ends_with("\x1b[?8452l\x1b[0m\x1b[?1049l\x1b[?25h")) << c.what;
+    }
+    if (!c.answer.empty()) {
+      EXPECT_EQ(key, "x") << c.what << ": the key typed meanwhile";
+    }
+    TearDown();
+    master_ = slave_ = -1;
+  }
 }
 
 }  // namespace

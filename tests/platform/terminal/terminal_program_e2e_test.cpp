@@ -12,8 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/frontends/terminal/terminal_fonts.h"
+#include "platform/raster/frame.h"
 #include "tests/platform/terminal/emulator.h"
 #include "tests/platform/terminal/pty_session.h"
+#include "tests/platform/terminal/screen_of.h"
+#include "tests/platform/terminal/sixel_decoder.h"
 #include "tests/support/driver.h"
 
 namespace lv::test {
@@ -224,6 +228,58 @@ TEST_F(ProgramOnATerminal, HelpKeyWithTheRealViewerComesBackToTheMenu) {
   session_.Send("\x1b");
   ASSERT_TRUE(session_.WaitExit(kKeyTimeoutMs));
   EXPECT_TRUE(WIFEXITED(session_.status()) && WEXITSTATUS(session_.status()) == 0);
+  ExpectTerminalAsItWas();
+}
+
+// The confidence-interval plot of the running program as sixel pictures: they decode, cover the
+// 80 x 25 cells in the pty's cell size, and the title row (the same in every run) has the
+// model's pixels.
+TEST_F(ProgramOnATerminal, SixelPlotDecodes) {
+  if (!std::filesystem::exists("/usr/share/consolefonts/default8x16.psf.gz")) {
+    GTEST_SKIP() << "no console fonts: sixel pictures cannot draw their text";
+  }
+  TempDir model_dir;
+  const RunResult model = RunLvsimu(model_dir.path(), "{Enter}b{Enter}{snap plot}q{Enter}{Esc}");
+  std::string error;
+  ASSERT_TRUE(session_.Start(kLvsimu, "lvsimu", dir_.path(), TestEnv({{"LV_GRAPHICS", "sixel"}}),
+                             &error, PtySize{25, 80, 640, 400}))
+      << error;
+  ASSERT_TRUE(session_.ReadUntil(
+      [&] { return session_.output().find("LVMENU.INI") != std::string::npos; }, kStartTimeoutMs));
+  session_.Send("\r");
+  ASSERT_TRUE(session_.ReadUntil(
+      [&] { return session_.output().find("List values") != std::string::npos; }, kStartTimeoutMs));
+  session_.ClearOutput();
+  session_.Send("b\r");
+  // The question is drawn into the picture: wait for the output to settle.
+  ASSERT_TRUE(session_.ReadUntil(
+      [&] { return session_.output().find("\x1bP") != std::string::npos; }, kStartTimeoutMs));
+  std::size_t seen = 0;
+  while (session_.output().size() != seen) {
+    seen = session_.output().size();
+    session_.ReadOnce(1000);
+  }
+  SixelCanvas canvas(640, 400, 8, 16);
+  ASSERT_EQ(canvas.Paint(session_.output()), "");
+  EXPECT_GE(canvas.pictures, 1);
+  EXPECT_EQ(canvas.picture_heights.front(), 400) << "the whole screen first";
+  raster::Frame frame;
+  std::string font_error;
+  const std::optional<raster::FontSet> fonts =
+      terminal::LoadTerminalFonts("/usr/share/consolefonts", font_error);
+  ASSERT_TRUE(fonts) << font_error;
+  raster::RenderFrame(ScreenOf(model.Snap("plot")), *fonts, frame);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      ASSERT_EQ(canvas.At(x, y), SixelColourOf(frame.At(x, y)))
+          << "title row, pixel " << x << "," << y;
+    }
+  }
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) ASSERT_NE(canvas.At(x, y), kUnpainted) << x << "," << y;
+  }
+  session_.Send("q\r\x1b");
+  ASSERT_TRUE(session_.WaitExit(kKeyTimeoutMs));
   ExpectTerminalAsItWas();
 }
 
