@@ -371,8 +371,10 @@ std::string Renderer::Update(const Screen& screen, int hidden_row) {
   }
   if (pixels) {
     if (!sixel_) {
-      sixel_ = std::make_unique<SixelPainter>(options_.cell_width, options_.cell_height,
-                                              *options_.fonts);
+      // Without colour the picture is in greys.
+      sixel_ =
+          std::make_unique<SixelPainter>(options_.cell_width, options_.cell_height, *options_.fonts,
+                                         options_.colours == ColourMode::kNone);
     }
     if (cursor_shown_ != 0) out += "\x1b[?25l";
     cursor_shown_ = 0;

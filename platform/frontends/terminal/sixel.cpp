@@ -24,6 +24,13 @@ void AppendRun(std::string& out, char sixel, int count) {
 
 int Percent(std::uint32_t channel) { return static_cast<int>((channel * 100 + 127) / 255); }
 
+// The grey of a colour's brightness.
+std::uint32_t Grey(std::uint32_t rgb) {
+  const std::uint32_t y =
+      (299 * (rgb >> 16 & 0xff) + 587 * (rgb >> 8 & 0xff) + 114 * (rgb & 0xff)) / 1000;
+  return y << 16 | y << 8 | y;
+}
+
 int ModelRowOf(int terminal_row, int hidden_row) {
   return hidden_row > 0 && terminal_row >= hidden_row ? terminal_row + 1 : terminal_row;
 }
@@ -93,11 +100,17 @@ std::string EncodeSixel(const std::vector<std::uint32_t>& image, int image_width
   return out;
 }
 
-SixelPainter::SixelPainter(int cell_width, int cell_height, const raster::FontSet& fonts)
-    : cell_width_(std::max(1, cell_width)), cell_height_(std::max(1, cell_height)), fonts_(fonts) {}
+SixelPainter::SixelPainter(int cell_width, int cell_height, const raster::FontSet& fonts, bool grey)
+    : cell_width_(std::max(1, cell_width)),
+      cell_height_(std::max(1, cell_height)),
+      fonts_(fonts),
+      grey_(grey) {}
 
 std::string SixelPainter::Update(const Screen& screen, int hidden_row) {
   raster::RenderFrame(screen, fonts_, frame_);
+  if (grey_) {
+    for (std::uint32_t& rgb : frame_.pixels) rgb = Grey(rgb);
+  }
   const int rows = hidden_row > 0 ? kScreenRows - 1 : kScreenRows;
   const int width = cell_width_ * kScreenColumns;
   const int height = cell_height_ * rows;

@@ -30,8 +30,9 @@ std::string EncodeSixel(const std::vector<std::uint32_t>& image, int image_width
 
 class SixelPainter {
  public:
-  // Cells of `cell_width` x `cell_height` pixels; the fonts must outlive the painter.
-  SixelPainter(int cell_width, int cell_height, const raster::FontSet& fonts);
+  // Cells of `cell_width` x `cell_height` pixels; the fonts must outlive the painter. In `grey`
+  // each colour is shown as the grey of its brightness (for a user who wants no colour).
+  SixelPainter(int cell_width, int cell_height, const raster::FontSet& fonts, bool grey = false);
 
   // The bytes that bring the picture on the terminal up to the model (a graphics mode): the
   // picture of every cell on the first call and after Invalidate(), else of each run of rows
@@ -49,6 +50,7 @@ class SixelPainter {
   int cell_width_;
   int cell_height_;
   const raster::FontSet& fonts_;
+  bool grey_;
   raster::Frame frame_;
   std::vector<std::uint32_t> picture_;
   int rows_ = 0;

@@ -145,6 +145,29 @@ TEST(Sixel, TwentyFourRowsLeaveTheHiddenRowOutOfThePicture) {
   }
 }
 
+TEST(Sixel, WithoutColourThePictureIsInGreys) {
+  if (Fonts() == nullptr) GTEST_SKIP() << "no console fonts in " << kFontFolder;
+  Screen screen;
+  screen.SetMode(9);  // 16 colours
+  for (int x = 0; x < 8; ++x) {
+    screen.Pixels().Set(x, 0, 4);       // red
+    screen.Pixels().Set(x + 8, 0, 14);  // yellow
+  }
+  SixelPainter painter(8, 16, *Fonts(), true);
+  SixelCanvas canvas(640, 400, 8, 16);
+  ASSERT_EQ(canvas.Paint(painter.Update(screen, 0)), "");
+  for (int x : {0, 8, 100}) {
+    const test::SixelColour c = canvas.At(x, 0);
+    EXPECT_EQ(c >> 16, c & 0xff) << x;
+    EXPECT_EQ(c >> 8 & 0xff, c & 0xff) << x;
+  }
+  EXPECT_LT(canvas.At(0, 0), canvas.At(8, 0)) << "red darker than yellow";
+  Renderer renderer({.colours = ColourMode::kNone, .graphics = Graphics::kSixel, .fonts = Fonts()});
+  SixelCanvas rendered(640, 400, 8, 16);
+  ASSERT_EQ(rendered.Paint(renderer.Update(screen)), "");
+  EXPECT_EQ(rendered.At(0, 0), canvas.At(0, 0));
+}
+
 // The renderer shows a graphics screen as a picture and the text screen as cells, clearing the
 // terminal between the two.
 TEST(Sixel, RendererSwitchesBetweenPicturesAndCells) {

@@ -40,6 +40,7 @@ struct ColourCase {
 };
 const ColourCase kColourCases[] = {
     {"Ansi16", terminal::ColourMode::kAnsi16, {{"TERM", "xterm"}, {"COLORTERM", ""}}},
+    {"LinuxConsole", terminal::ColourMode::kAnsi16, {{"TERM", "linux"}, {"COLORTERM", ""}}},
     {"Palette256", terminal::ColourMode::k256, {{"TERM", "xterm-256color"}, {"COLORTERM", ""}}},
     {"TrueColour",
      terminal::ColourMode::kTrueColour,
