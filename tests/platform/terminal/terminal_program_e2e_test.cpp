@@ -45,6 +45,19 @@ bool EndsWith(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// From a demonstration's question back to the menu, then Esc there (the menu forgets keys typed
+// ahead of it).
+void BackToTheMenuAndLeave(PtySession& session) {
+  const std::size_t before = session.output().size();
+  session.Send("q\r");
+  ASSERT_TRUE(session.ReadUntil(
+      [&] { return session.output().find("List values", before) != std::string::npos; },
+      kStartTimeoutMs))
+      << "not back at the menu";
+  session.Send("\x1b");
+  ASSERT_TRUE(session.WaitExit(kKeyTimeoutMs)) << "did not end at Esc";
+}
+
 class ProgramOnATerminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,8 +114,7 @@ TEST_P(LocaleCharset, IsFollowed) {
   session_.Send("b\r");  // the confidence intervals: a graphics screen
   ASSERT_TRUE(session_.ReadUntil(
       [&] { return session_.output().find("(Q)uit") != std::string::npos; }, kStartTimeoutMs));
-  session_.Send("q\r\x1b");
-  ASSERT_TRUE(session_.WaitExit(kKeyTimeoutMs));
+  BackToTheMenuAndLeave(session_);
   std::size_t above_ascii = 0;
   for (unsigned char byte : session_.output()) above_ascii += byte >= 0x80;
   if (c.utf8) {
@@ -278,8 +290,7 @@ TEST_F(ProgramOnATerminal, SixelPlotDecodes) {
   for (int y = 0; y < 400; ++y) {
     for (int x = 0; x < 640; ++x) ASSERT_NE(canvas.At(x, y), kUnpainted) << x << "," << y;
   }
-  session_.Send("q\r\x1b");
-  ASSERT_TRUE(session_.WaitExit(kKeyTimeoutMs));
+  BackToTheMenuAndLeave(session_);
   ExpectTerminalAsItWas();
 }
 
