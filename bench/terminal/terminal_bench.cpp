@@ -2,15 +2,27 @@
 //   - the CPU time LVSIMU uses while it waits 10 s at the main menu on a pseudo-terminal
 //     (goal: under 10 ms);
 //   - the bytes it writes to draw the menu and for one move of the highlight (goal: under 200);
+//   - the bytes of one whole confidence-interval run and one coin-flip run, from the menu key to
+//     the question after the plot, with the graphics as braille, half blocks and sixel;
+//   - the time a terminal that does not say what it can show costs at the start (goal: at most
+//     100 ms);
 //   - the renderer's time for a full draw and for a one-cell update.
 // Usage: bench_terminal [path of lvsimu] [idle seconds]
+#include <pty.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/frontends/terminal/renderer.h"
+#include "platform/frontends/terminal/terminal.h"
+#include "platform/hosts/posix/posix_host.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 #include "tests/platform/terminal/pty_session.h"
 
@@ -76,6 +88,100 @@ void RendererTimes() {
               cell_us, bytes);
 }
 
+constexpr char kDown[] = "\x1b[B";
+
+// Starts lvsimu in `dir` and reads until the main menu is drawn; returns the menu's bytes, or
+// "" with a message.
+std::string StartAtMenu(lv::test::PtySession& session, const std::string& lvsimu,
+                        const std::string& dir,
+                        const std::vector<std::pair<std::string, std::string>>& env,
+                        const lv::test::PtySize& size = {}) {
+  std::string error;
+  if (!session.Start(lvsimu, "lvsimu", dir, env, &error, size)) {
+    std::fprintf(stderr, "cannot start %s: %s\n", lvsimu.c_str(), error.c_str());
+    return {};
+  }
+  if (!session.ReadUntil([&] { return session.output().find("LVMENU.INI") != std::string::npos; },
+                         15000)) {
+    std::fprintf(stderr, "%s did not show the notice about LVMENU.INI\n", lvsimu.c_str());
+    return {};
+  }
+  session.Send("\r");
+  // The title screen, a pause, then the menu.
+  std::string menu;
+  for (int burst = 0; burst < 4 && menu.find("List values") == std::string::npos; ++burst) {
+    menu = ReadBurst(session, 10000, 1000);
+  }
+  if (menu.find("List values") == std::string::npos) {
+    std::fprintf(stderr, "the main menu did not appear\n");
+    return {};
+  }
+  return menu;
+}
+
+// The bytes of one run of a demonstration: from its menu key to the question after the plot
+// (for a picture, which holds the question's text, until the output has settled). -1 when the
+// question does not come.
+long long ActivityBytes(lv::test::PtySession& session, const std::string& keys, bool picture) {
+  session.ClearOutput();
+  session.Send(keys);
+  const int settle_ms = picture ? 2000 : 500;
+  if (!picture &&
+      !session.ReadUntil([&] { return session.output().find("(Q)uit") != std::string::npos; },
+                         60000)) {
+    return -1;
+  }
+  if (picture && !session.ReadUntil(
+                     [&] { return session.output().find("\x1bP") != std::string::npos; }, 60000)) {
+    return -1;
+  }
+  std::size_t seen = 0;
+  while (session.output().size() != seen) {
+    seen = session.output().size();
+    session.ReadOnce(settle_ms);
+  }
+  const auto bytes = static_cast<long long>(session.output().size());
+  session.Send("q\r");  // back to the menu
+  ReadBurst(session, 5000, 500);
+  return bytes;
+}
+
+// How long the terminal device takes from its start to the program's when the terminal says
+// nothing about what it can show (it is asked, and waited for).
+void SilentTerminalCost() {
+  ::unsetenv("LV_GRAPHICS");
+  ::setenv("TERM", "xterm-256color", 1);
+  constexpr int kRounds = 5;
+  double worst = 0;
+  double total = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    int master = -1;
+    int slave = -1;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) return;
+    {
+      lv::TerminalDevice device({slave, slave});
+      lv::PosixHost host;
+      lv::Machine machine(device, host);
+      const auto start = Clock::now();
+      double ms = 0;
+      lv::RunInTerminal(device, "bench", [&] {
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      });
+      worst = std::max(worst, ms);
+      total += ms;
+    }
+    ::close(master);
+    ::close(slave);
+  }
+  std::printf(
+      "start on a terminal that does not answer: %.1f ms on average, %.1f ms at most "
+      "(goal <= 100 ms, once)\n",
+      total / kRounds, worst);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,30 +195,15 @@ int main(int argc, char** argv) {
     std::perror("mkdtemp");
     return 1;
   }
+  SilentTerminalCost();
+  std::vector<std::pair<std::string, std::string>> env = {
+      {"TERM", "xterm-256color"}, {"COLORTERM", ""},      {"ESCDELAY", ""},
+      {"NO_COLOR", ""},           {"LV_CHARSET", "utf8"}, {"LV_GRAPHICS", "braille"}};
   int status = 0;
   {
     lv::test::PtySession session;
-    std::string error;
-    if (!session.Start(lvsimu, "lvsimu", dir,
-                       {{"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"ESCDELAY", ""}}, &error)) {
-      std::fprintf(stderr, "cannot start %s: %s\n", lvsimu.c_str(), error.c_str());
-      return 1;
-    }
-    if (!session.ReadUntil([&] { return session.output().find("LVMENU.INI") != std::string::npos; },
-                           15000)) {
-      std::fprintf(stderr, "%s did not show the notice about LVMENU.INI\n", lvsimu.c_str());
-      return 1;
-    }
-    session.Send("\r");
-    // The title screen, a pause, then the menu.
-    std::string menu;
-    for (int burst = 0; burst < 4 && menu.find("List values") == std::string::npos; ++burst) {
-      menu = ReadBurst(session, 10000, 1000);
-    }
-    if (menu.find("List values") == std::string::npos) {
-      std::fprintf(stderr, "the main menu did not appear\n");
-      return 1;
-    }
+    const std::string menu = StartAtMenu(session, lvsimu, dir, env);
+    if (menu.empty()) return 1;
     std::printf("menu draw: %zu bytes\n", menu.size());
 
     long long before = CpuNanoseconds(session.pid());
@@ -129,7 +220,7 @@ int main(int argc, char** argv) {
     std::size_t total = 0;
     constexpr int kMoves = 4;
     for (int i = 0; i < kMoves; ++i) {
-      session.Send("\x1b[B");
+      session.Send(kDown);
       std::size_t bytes = ReadBurst(session, 2000, 300).size();
       total += bytes;
       std::printf("highlight move %d: %zu bytes\n", i + 1, bytes);
@@ -137,6 +228,8 @@ int main(int argc, char** argv) {
     std::printf("highlight move: %.1f bytes on average (goal < 200)\n",
                 static_cast<double>(total) / kMoves);
 
+    std::printf("braille: confidence-interval run %lld bytes, coin-flip run %lld bytes\n",
+                ActivityBytes(session, "b\r", false), ActivityBytes(session, "c\r", false));
     session.Send("\x1b");
     if (!session.WaitExit(5000)) {
       std::fprintf(stderr, "lvsimu did not end after Esc\n");
@@ -150,6 +243,18 @@ int main(int argc, char** argv) {
                   ms(usage.ru_stime));
     }
   }
+  // The same runs with the other ways of showing graphics (sixel in cells of 8 x 16).
+  for (const char* graphics : {"blocks", "sixel"}) {
+    env.back().second = graphics;
+    lv::test::PtySession session;
+    if (StartAtMenu(session, lvsimu, dir, env, {25, 80, 640, 400}).empty()) return 1;
+    const bool picture = std::string(graphics) == "sixel";
+    std::printf("%s: confidence-interval run %lld bytes, coin-flip run %lld bytes\n", graphics,
+                ActivityBytes(session, "b\r", picture), ActivityBytes(session, "c\r", picture));
+    session.Send("\x1b");
+    session.WaitExit(5000);
+  }
+
   std::string cleanup = std::string("rm -rf '") + dir + "'";
   if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir);
   return status;

@@ -42,7 +42,7 @@ TEST(OvhelpProgram, WithoutATerminalItSaysSo) {
   EXPECT_EQ(Shell("cd '" + dir.path() + "' && '" + kViewer +
                   "' lumavero.hlp / 31 </dev/null >out.txt 2>err.txt"),
             1);
-  EXPECT_EQ(dir.Read("err.txt"), "ovhelp: needs a terminal\n");
+  EXPECT_EQ(dir.Read("err.txt"), "ovhelp: needs a terminal: standard input is not one\n");
 }
 
 // The viewer started by a small script on a pseudo-terminal, as the command processor starts

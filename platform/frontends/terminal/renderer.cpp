@@ -1,8 +1,11 @@
 #include "platform/frontends/terminal/renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/frontends/terminal/ascii.h"
+#include "platform/frontends/terminal/sixel.h"
 #include "platform/palette.h"
 
 namespace lv::terminal {
@@ -12,38 +15,170 @@ namespace {
 // (black, red, green, yellow, blue, magenta, cyan, white): blue and red, cyan and brown swap.
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Without colour: the foreground that stands for bold, the background for reverse video.
+constexpr std::uint8_t kBoldForeground = 15;
+constexpr std::uint8_t kPlainForeground = 7;
+constexpr std::uint8_t kReverseBackground = 7;
+constexpr std::uint8_t kPlainBackground = 0;
+
+int Red(std::uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xff); }
+int Green(std::uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xff); }
+int Blue(std::uint32_t rgb) { return static_cast<int>(rgb & 0xff); }
+
 std::string RgbParam(int pc_colour) {
   std::uint32_t rgb = PcColour(pc_colour);
-  return std::to_string((rgb >> 16) & 0xff) + ";" + std::to_string((rgb >> 8) & 0xff) + ";" +
-         std::to_string(rgb & 0xff);
+  return std::to_string(Red(rgb)) + ";" + std::to_string(Green(rgb)) + ";" +
+         std::to_string(Blue(rgb));
+}
+
+// The colours 16..255 of the 256-colour palette as xterm defines them (and every terminal
+// with the palette follows): a 6 x 6 x 6 cube, then 24 greys.
+std::uint32_t PaletteRgb(int index) {
+  if (index >= 232) {
+    const auto grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
+    return grey << 16 | grey << 8 | grey;
+  }
+  constexpr std::uint32_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+  const int cube = index - 16;
+  return kLevels[cube / 36] << 16 | kLevels[cube / 6 % 6] << 8 | kLevels[cube % 6];
+}
+
+int Luminance(int pc_colour) {
+  const std::uint32_t rgb = PcColour(pc_colour);
+  return 299 * Red(rgb) + 587 * Green(rgb) + 114 * Blue(rgb);
 }
 
 // Braille dots: bit of the dot in dot column `i` (0, 1) and dot row `j` (0..3).
 constexpr unsigned kBrailleBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
 
-}  // namespace
+// The half blocks of code page 437.
+constexpr char32_t kUpperHalf = U'▀';
+constexpr char32_t kLowerHalf = U'▄';
+constexpr char32_t kFullBlock = U'█';
 
-ColourMode ColourModeFromEnvironment(const char* colorterm) {
-  if (colorterm != nullptr &&
-      (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
-    return ColourMode::kTrueColour;
-  }
-  return ColourMode::kAnsi16;
+bool IsBlank(char32_t ch) { return ch == U' '; }
+
+// Two glyphs the terminal shows the same: a blank's foreground shows nothing.
+bool SameLook(const Glyph& a, const Glyph& b) {
+  return a.ch == b.ch && a.bg == b.bg && (a.fg == b.fg || IsBlank(a.ch));
 }
+
+// Where a graphics cell's pixels lie and which are lit.
+struct PixelCell {
+  const PixelPlane& pixels;
+  int x0, y0, w, h;
+
+  // The colour most of the lit pixels of rows [y_from, y_to) have, 0 when none is lit, and
+  // how many are lit.
+  std::pair<int, int> Dominant(int y_from, int y_to) const {
+    int counts[256] = {};
+    int best = 0;
+    int lit = 0;
+    for (int y = y_from; y < y_to; ++y) {
+      for (int x = x0; x < x0 + w; ++x) {
+        if (!pixels.Contains(x, y)) continue;
+        const int value = pixels.At(x, y);
+        if (value == 0) continue;
+        ++lit;
+        if (++counts[value] > counts[best]) best = value;
+      }
+    }
+    return {best, lit};
+  }
+};
+
+// One graphics cell as a glyph on black (a blank when no pixel is lit).
+Glyph GraphicsGlyph(const PixelCell& cell, const ModeInfo& info, const RenderOptions& options) {
+  const auto pc = [&](int value) { return PcIndexOfPixel(info, value); };
+  if (options.charset == Charset::kAscii) {
+    // Shading by how much of the cell is lit.
+    const auto [colour, lit] = cell.Dominant(cell.y0, cell.y0 + cell.h);
+    if (lit == 0) return {};
+    const int area = std::max(1, cell.w * cell.h);
+    const char shade = lit * 4 <= area ? '.' : lit * 2 <= area ? ':' : '#';
+    return Glyph{static_cast<char32_t>(shade), pc(colour), 0};
+  }
+  if (options.graphics == Graphics::kBlocks) {
+    const int middle = cell.y0 + cell.h / 2;
+    const int top = cell.Dominant(cell.y0, middle).first;
+    const int bottom = cell.Dominant(middle, cell.y0 + cell.h).first;
+    if (top == 0 && bottom == 0) return {};
+    if (top == bottom) return Glyph{kFullBlock, pc(top), 0};
+    if (bottom == 0) return Glyph{kUpperHalf, pc(top), 0};
+    if (top == 0) return Glyph{kLowerHalf, pc(bottom), 0};
+    return Glyph{kUpperHalf, pc(top), pc(bottom)};
+  }
+  const char32_t dots = BrailleOf(cell.pixels, cell.x0, cell.y0, cell.w, cell.h);
+  if (dots == 0x2800) return {};
+  // The dots take the colour most of the lit pixels have.
+  return Glyph{dots, pc(cell.Dominant(cell.y0, cell.y0 + cell.h).first), 0};
+}
+
+char32_t Character(std::uint8_t code, Charset charset) {
+  if (code == 0) return U' ';
+  if (charset == Charset::kAscii) return static_cast<char32_t>(AsciiOf(code));
+  return cp437::ToUnicode(code);
+}
+
+// Without colour every glyph is one of four looks: plain or bold, in normal or reverse video.
+void ToMonochrome(Frame& frame) {
+  for (Glyph& glyph : frame) {
+    const bool reversed = ShownReversed(glyph.fg, glyph.bg);
+    glyph.fg = glyph.fg >= 8 ? kBoldForeground : kPlainForeground;
+    glyph.bg = reversed ? kReverseBackground : kPlainBackground;
+  }
+}
+
+// The model row shown on a terminal row, and the terminal row of a model row.
+int ModelRow(int terminal_row, int hidden_row) {
+  return hidden_row > 0 && terminal_row >= hidden_row ? terminal_row + 1 : terminal_row;
+}
+int TerminalRow(int model_row, int hidden_row) {
+  return hidden_row > 0 && model_row > hidden_row ? model_row - 1 : model_row;
+}
+
+}  // namespace
 
 int AnsiColourOfPc(int pc_colour) { return kAnsiOfPc[pc_colour & 7] + (pc_colour & 8); }
 
+int PaletteColourOfPc(int pc_colour) {
+  static const std::array<int, 16> nearest = [] {
+    std::array<int, 16> table{};
+    for (int pc = 0; pc < 16; ++pc) {
+      const std::uint32_t rgb = PcColour(pc);
+      int best_distance = 1 << 30;
+      for (int index = 16; index < 256; ++index) {
+        const std::uint32_t candidate = PaletteRgb(index);
+        const int dr = Red(rgb) - Red(candidate);
+        const int dg = Green(rgb) - Green(candidate);
+        const int db = Blue(rgb) - Blue(candidate);
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < best_distance) {
+          table[pc] = index;
+          best_distance = distance;
+        }
+      }
+    }
+    return table;
+  }();
+  return nearest[pc_colour & 15];
+}
+
 std::string ForegroundParam(ColourMode mode, int pc_colour) {
   if (mode == ColourMode::kTrueColour) return "38;2;" + RgbParam(pc_colour);
+  if (mode == ColourMode::k256) return "38;5;" + std::to_string(PaletteColourOfPc(pc_colour));
   int ansi = AnsiColourOfPc(pc_colour);
   return std::to_string(ansi < 8 ? 30 + ansi : 90 + ansi - 8);
 }
 
 std::string BackgroundParam(ColourMode mode, int pc_colour) {
   if (mode == ColourMode::kTrueColour) return "48;2;" + RgbParam(pc_colour);
+  if (mode == ColourMode::k256) return "48;5;" + std::to_string(PaletteColourOfPc(pc_colour));
   int ansi = AnsiColourOfPc(pc_colour);
   return std::to_string(ansi < 8 ? 40 + ansi : 100 + ansi - 8);
 }
+
+bool ShownReversed(int fg, int bg) { return Luminance(bg) > Luminance(fg); }
 
 char32_t BrailleOf(const PixelPlane& pixels, int x0, int y0, int w, int h) {
   unsigned dots = 0;
@@ -65,7 +200,7 @@ char32_t BrailleOf(const PixelPlane& pixels, int x0, int y0, int w, int h) {
   return static_cast<char32_t>(0x2800 + dots);
 }
 
-Frame ComposeFrame(const Screen& screen) {
+Frame ComposeFrame(const Screen& screen, const RenderOptions& options) {
   Frame frame;
   const ModeInfo& info = screen.Info();
   if (screen.Mode() == 0) {
@@ -73,56 +208,49 @@ Frame ComposeFrame(const Screen& screen) {
       for (int column = 1; column <= kScreenColumns; ++column) {
         const Cell& cell = screen.At(row, column);
         Glyph& glyph = frame[(row - 1) * kScreenColumns + column - 1];
-        glyph.ch = cell.ch == 0 ? U' ' : cp437::ToUnicode(cell.ch);
+        glyph.ch = Character(cell.ch, options.charset);
         glyph.fg = cell.attr & 0x0f;
         glyph.bg = static_cast<std::uint8_t>(cell.attr >> 4);
       }
     }
-    return frame;
-  }
-
-  // A graphics mode: each model cell covers one terminal cell (two in a 40-column mode).
-  const PixelPlane& pixels = screen.Pixels();
-  const int columns = info.columns > 0 && info.columns <= kScreenColumns ? info.columns : 80;
-  const std::uint8_t pen = PcIndexOfPixel(info, info.default_colour);
-  for (Glyph& glyph : frame) glyph = Glyph{U' ', pen, 0};
-  for (int row = 0; row < kScreenRows; ++row) {
-    for (int m = 0; m < columns; ++m) {
-      const int t0 = m * kScreenColumns / columns;
-      const int t1 = (m + 1) * kScreenColumns / columns;
-      const int n = t1 - t0;
-      const Cell& cell = screen.At(row + 1, m + 1);
-      const bool text = cell.ch != ' ' && cell.ch != 0;
-      for (int t = t0; t < t1; ++t) {
-        Glyph& glyph = frame[row * kScreenColumns + t];
-        const int k = t - t0;
-        if (text) {
-          int fg = PcIndexOfPixel(info, cell.attr & 0x0f);
-          glyph = Glyph{k == 0 ? cp437::ToUnicode(cell.ch) : U' ',
-                        static_cast<std::uint8_t>(fg == 0 ? pen : fg), 0};
-          continue;
-        }
-        const int x0 = m * info.cell_width + k * info.cell_width / n;
-        const int w = (k + 1) * info.cell_width / n - k * info.cell_width / n;
-        const int y0 = row * info.cell_height;
-        char32_t dots = BrailleOf(pixels, x0, y0, w, info.cell_height);
-        if (dots == 0x2800) continue;
-        // The dots take the colour most of the lit pixels have.
-        int counts[256] = {};
-        int best = 0;
-        for (int y = y0; y < y0 + info.cell_height; ++y) {
-          for (int x = x0; x < x0 + w; ++x) {
-            if (!pixels.Contains(x, y)) continue;
-            int value = pixels.At(x, y);
-            if (value != 0 && ++counts[value] > counts[best]) best = value;
+  } else {
+    // A graphics mode: each model cell covers one terminal cell (two in a 40-column mode).
+    const PixelPlane& pixels = screen.Pixels();
+    const int columns = info.columns > 0 && info.columns <= kScreenColumns ? info.columns : 80;
+    const std::uint8_t pen = PcIndexOfPixel(info, info.default_colour);
+    for (Glyph& glyph : frame) glyph = Glyph{U' ', pen, 0};
+    for (int row = 0; row < kScreenRows; ++row) {
+      for (int m = 0; m < columns; ++m) {
+        const int t0 = m * kScreenColumns / columns;
+        const int t1 = (m + 1) * kScreenColumns / columns;
+        const int n = t1 - t0;
+        const Cell& cell = screen.At(row + 1, m + 1);
+        const bool text = cell.ch != ' ' && cell.ch != 0;
+        for (int t = t0; t < t1; ++t) {
+          Glyph& glyph = frame[row * kScreenColumns + t];
+          const int k = t - t0;
+          if (text) {
+            int fg = PcIndexOfPixel(info, cell.attr & 0x0f);
+            glyph = Glyph{k == 0 ? Character(cell.ch, options.charset) : U' ',
+                          static_cast<std::uint8_t>(fg == 0 ? pen : fg), 0};
+            continue;
           }
+          const int x0 = m * info.cell_width + k * info.cell_width / n;
+          const int w = (k + 1) * info.cell_width / n - k * info.cell_width / n;
+          const PixelCell pixel_cell{pixels, x0, row * info.cell_height, w, info.cell_height};
+          const Glyph drawn = GraphicsGlyph(pixel_cell, info, options);
+          if (drawn.ch != U' ') glyph = drawn;
         }
-        glyph = Glyph{dots, PcIndexOfPixel(info, best), 0};
       }
     }
   }
+  if (options.colours == ColourMode::kNone) ToMonochrome(frame);
   return frame;
 }
+
+Renderer::Renderer(RenderOptions options) : options_(options) {}
+
+Renderer::~Renderer() = default;
 
 void Renderer::MoveTo(std::string& out, int row, int column) {
   if (row == cursor_row_ && column == cursor_column_) return;
@@ -142,45 +270,50 @@ void Renderer::MoveTo(std::string& out, int row, int column) {
 
 void Renderer::SetColours(std::string& out, const Glyph& glyph) {
   if (glyph.fg == fg_ && glyph.bg == bg_) return;
-  out += "\x1b[";
-  if (glyph.fg != fg_) out += ForegroundParam(mode_, glyph.fg);
-  if (glyph.bg != bg_) {
-    if (glyph.fg != fg_) out += ';';
-    out += BackgroundParam(mode_, glyph.bg);
+  std::string params;
+  auto add = [&params](const std::string& param) {
+    if (!params.empty()) params += ';';
+    params += param;
+  };
+  if (options_.colours == ColourMode::kNone) {
+    // SGR 1 / 22: bold on / off; 7 / 27: reverse video on / off.
+    if (glyph.fg != fg_) add(glyph.fg == kBoldForeground ? "1" : "22");
+    if (glyph.bg != bg_) add(glyph.bg == kReverseBackground ? "7" : "27");
+  } else {
+    if (glyph.fg != fg_) add(ForegroundParam(options_.colours, glyph.fg));
+    if (glyph.bg != bg_) add(BackgroundParam(options_.colours, glyph.bg));
   }
-  out += 'm';
+  out += "\x1b[" + params + "m";
   fg_ = glyph.fg;
   bg_ = glyph.bg;
 }
 
-std::string Renderer::Update(const Screen& screen) {
-  const Frame frame = ComposeFrame(screen);
-  std::string out;
-  if (!valid_) {
-    // Reset the attributes and clear everything, the area beyond 80 x 25 included.
-    out += "\x1b[0m\x1b[2J";
-    fg_ = bg_ = -1;
-    cursor_row_ = cursor_column_ = -1;
-    cursor_shown_ = -1;
-  }
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const int index = (row - 1) * kScreenColumns + column - 1;
-      const Glyph& glyph = frame[index];
-      if (valid_ && glyph == last_[index]) continue;
+void Renderer::DrawCells(std::string& out, const Frame& frame, int hidden_row) {
+  const int rows = hidden_row > 0 ? kScreenRows - 1 : kScreenRows;
+  for (int row = 1; row <= rows; ++row) {
+    const Glyph* cells = &frame[(ModelRow(row, hidden_row) - 1) * kScreenColumns];
+    const Glyph* shown = &last_[(row - 1) * kScreenColumns];
+    // The blanks that end the row in one background (not in reverse video, which an erase
+    // does not give).
+    int tail = kScreenColumns + 1;
+    const std::uint8_t tail_bg = cells[kScreenColumns - 1].bg;
+    if (options_.colours != ColourMode::kNone || tail_bg == kPlainBackground) {
+      while (tail > 1 && IsBlank(cells[tail - 2].ch) && cells[tail - 2].bg == tail_bg) --tail;
+    }
+    for (int column = 1; column < tail; ++column) {
+      const Glyph& glyph = cells[column - 1];
+      if (valid_ && SameLook(glyph, shown[column - 1])) continue;
       // A short run of unchanged cells in the colours in force costs less to write again than
       // a cursor movement over it.
       if (row == cursor_row_ && cursor_column_ > 0 && column > cursor_column_ &&
           column - cursor_column_ <= 3) {
         bool cheap = true;
         for (int c = cursor_column_; c < column && cheap; ++c) {
-          const Glyph& gap = frame[(row - 1) * kScreenColumns + c - 1];
-          cheap = gap.ch < 0x80 && gap.fg == fg_ && gap.bg == bg_;
+          const Glyph& gap = cells[c - 1];
+          cheap = gap.ch < 0x80 && gap.bg == bg_ && (gap.fg == fg_ || IsBlank(gap.ch));
         }
         if (cheap) {
-          for (int c = cursor_column_; c < column; ++c) {
-            out += static_cast<char>(frame[(row - 1) * kScreenColumns + c - 1].ch);
-          }
+          for (int c = cursor_column_; c < column; ++c) out += static_cast<char>(cells[c - 1].ch);
           cursor_column_ = column;
         }
       }
@@ -190,18 +323,72 @@ std::string Renderer::Update(const Screen& screen) {
       // After the last column the terminal holds a pending wrap: its position is not reliable.
       cursor_column_ = column < kScreenColumns ? column + 1 : -1;
     }
+    // The blank rest of the row is erased rather than written: fewer bytes, and text selected
+    // in the terminal has no trailing spaces.
+    int erase_from = valid_ ? 0 : tail;
+    for (int column = tail; column <= kScreenColumns && erase_from == 0; ++column) {
+      if (!SameLook(cells[column - 1], shown[column - 1])) erase_from = column;
+    }
+    if (erase_from > 0 && erase_from <= kScreenColumns) {
+      MoveTo(out, row, erase_from);
+      // Only the background matters to an erase: the foreground in force stays.
+      Glyph erase = cells[erase_from - 1];
+      if (fg_ >= 0) erase.fg = static_cast<std::uint8_t>(fg_);
+      SetColours(out, erase);
+      out += "\x1b[K";
+    }
+    std::copy(cells, cells + kScreenColumns, last_.begin() + (row - 1) * kScreenColumns);
   }
-  valid_ = true;
-  last_ = frame;
+}
 
-  const bool shown = screen.Mode() == 0 && screen.CursorVisible();
+void Renderer::PlaceCursor(std::string& out, const Screen& screen, int hidden_row) {
+  const bool shown =
+      screen.Mode() == 0 && screen.CursorVisible() && screen.CursorRow() != hidden_row;
   if (shown) {
-    MoveTo(out, screen.CursorRow(), screen.CursorColumn());
+    MoveTo(out, TerminalRow(screen.CursorRow(), hidden_row), screen.CursorColumn());
     if (cursor_shown_ != 1) out += "\x1b[?25h";
   } else if (cursor_shown_ != 0) {
     out += "\x1b[?25l";
   }
   cursor_shown_ = shown ? 1 : 0;
+}
+
+std::string Renderer::Update(const Screen& screen, int hidden_row) {
+  if (hidden_row < 0 || hidden_row > kScreenRows) hidden_row = 0;
+  const bool pixels =
+      options_.graphics == Graphics::kSixel && options_.fonts != nullptr && screen.Mode() != 0;
+  // From cells to a picture or back: the terminal is cleared first.
+  if (pixels != showing_pixels_) valid_ = false;
+  showing_pixels_ = pixels;
+  std::string out;
+  if (!valid_) {
+    // Reset the attributes and clear everything, the area beyond 80 x 25 included.
+    out += "\x1b[0m\x1b[2J";
+    fg_ = bg_ = -1;
+    cursor_row_ = cursor_column_ = -1;
+    cursor_shown_ = -1;
+    if (sixel_) sixel_->Invalidate();
+  }
+  if (pixels) {
+    if (!sixel_) {
+      // Without colour the picture is in greys.
+      sixel_ =
+          std::make_unique<SixelPainter>(options_.cell_width, options_.cell_height, *options_.fonts,
+                                         options_.colours == ColourMode::kNone);
+    }
+    if (cursor_shown_ != 0) out += "\x1b[?25l";
+    cursor_shown_ = 0;
+    const std::string picture = sixel_->Update(screen, hidden_row);
+    if (!picture.empty()) {
+      out += picture;
+      cursor_row_ = cursor_column_ = -1;
+    }
+    valid_ = true;
+    return out;
+  }
+  DrawCells(out, ComposeFrame(screen, options_), hidden_row);
+  valid_ = true;
+  PlaceCursor(out, screen, hidden_row);
   return out;
 }
 

@@ -17,8 +17,11 @@
 #include <deque>
 
 #include "platform/errors.h"
+#include "platform/frontends/terminal/capabilities.h"
 #include "platform/frontends/terminal/key_decoder.h"
 #include "platform/frontends/terminal/renderer.h"
+#include "platform/frontends/terminal/screen_fit.h"
+#include "platform/frontends/terminal/terminal_fonts.h"
 #include "platform/frontends/terminal/terminal_modes.h"
 #include "platform/hosts/posix/signals.h"
 #include "platform/programs.h"
@@ -33,16 +36,36 @@ int MillisecondsSince(Clock::time_point then) {
   return static_cast<int>(std::min<long long>(elapsed.count(), 1 << 30));
 }
 
+// How long the terminal is given, once, to say what it can show. A terminal that does not
+// answer (most answer at once) costs the program this much at its start: with the rest of the
+// start, less than 100 ms.
+constexpr int kAnswerTimeoutMs = 90;
+
+// The cell size taken for a sixel terminal that does not say.
+constexpr int kDefaultCellWidth = 8;
+constexpr int kDefaultCellHeight = 16;
+
+// Asks for the cell's size in pixels (CSI 16 t), then for the primary device attributes
+// (CSI c). Terminals answer in order and nearly all answer the second, so its answer ends the
+// wait.
+constexpr char kQuestions[] = "\x1b[16t\x1b[c";
+
 }  // namespace
 
 struct TerminalDevice::Impl {
   explicit Impl(TerminalOptions opts)
-      : options(opts),
-        renderer(terminal::ColourModeFromEnvironment(std::getenv("COLORTERM"))),
-        decoder(terminal::ParseEscDelay(std::getenv("ESCDELAY"))) {}
+      : options(std::move(opts)),
+        env(terminal::ProcessEnvironment()),
+        decoder(terminal::ParseEscDelay(std::getenv("ESCDELAY"))) {
+    render.colours = terminal::ColourModeFor(env);
+    render.charset = terminal::CharsetFor(env);
+    renderer = std::make_unique<terminal::Renderer>(render);
+  }
 
   TerminalOptions options;
-  terminal::Renderer renderer;
+  terminal::Environment env;
+  terminal::RenderOptions render;
+  std::unique_ptr<terminal::Renderer> renderer;
   terminal::KeyDecoder decoder;
   std::deque<Key> held;  // keys typed while the size notice shows
 
@@ -50,11 +73,17 @@ struct TerminalDevice::Impl {
   bool have_original = false;
   termios original{};
   bool resize_asked = false;
+  bool asked = false;  // the terminal was asked what it can show
+  std::optional<raster::FontSet> fonts;
 
-  bool too_small = false;
+  terminal::Fit fit = terminal::Fit::kWhole;
   int rows = 0;
   int columns = 0;
+  int x_pixels = 0;
+  int y_pixels = 0;
+  int hidden_row = 0;  // at 24 rows: the model's row left out
   bool notice_shown = false;
+  std::string leave_message;  // why the device ended the program, for after the terminal is back
   Clock::time_point last_byte = Clock::now();
 
   void InstallHandlers() {
@@ -88,27 +117,82 @@ struct TerminalDevice::Impl {
       terminal::PushTermios(options.in_fd, raw, original);
     }
     // Undone last, so the output ends by leaving the alternate screen and showing the cursor.
+    // A command keeps the alternate screen: what it writes goes with the redraw after it.
     terminal::PushBytes(options.out_fd, "", "\x1b[?25h");
-    terminal::PushBytes(options.out_fd, "\x1b[?1049h", "\x1b[?1049l");
+    terminal::PushBytes(options.out_fd, "\x1b[?1049h", "\x1b[?1049l",
+                        terminal::DuringCommands::kKept);
     terminal::PushBytes(options.out_fd, "", "\x1b[0m");
     CheckSize();
-    if (too_small && !resize_asked) {
+    if (fit == terminal::Fit::kTooSmall && !resize_asked) {
       // xterm and its kin resize their window on request; give the old size back at the end.
       resize_asked = true;
       static char undo_resize[32];
       std::snprintf(undo_resize, sizeof undo_resize, "\x1b[8;%d;%dt", rows, columns);
       char ask[32];
       std::snprintf(ask, sizeof ask, "\x1b[8;%d;%dt", kScreenRows, kScreenColumns);
-      terminal::PushBytes(options.out_fd, "", undo_resize);
+      terminal::PushBytes(options.out_fd, "", undo_resize, terminal::DuringCommands::kKept);
       terminal::WriteAll(options.out_fd, ask, std::strlen(ask));
     }
+    AskTerminal();
+    if (render.graphics == terminal::Graphics::kSixel) {
+      // After a picture on the last row the cursor stays on that row, right of the picture,
+      // rather than moving below it and scrolling the screen.
+      terminal::PushBytes(options.out_fd, "\x1b[?8452h", "\x1b[?8452l");
+    }
     Invalidate();
+  }
+
+  // Once, with the terminal raw: how graphics are shown. Keys typed meanwhile are kept.
+  void AskTerminal() {
+    if (asked) return;
+    asked = true;
+    const std::optional<terminal::Graphics> chosen = terminal::GraphicsOverride(env);
+    terminal::TerminalReplies replies;
+    if (!chosen || *chosen == terminal::Graphics::kSixel) replies = Ask();
+    render.graphics = terminal::GraphicsFor(env, replies);
+    if (render.graphics == terminal::Graphics::kSixel) {
+      render.cell_width = replies.cell_width;
+      render.cell_height = replies.cell_height;
+      if (render.cell_width <= 0 || render.cell_height <= 0) {
+        const bool told = x_pixels > 0 && y_pixels > 0 && columns > 0 && rows > 0;
+        render.cell_width = told ? x_pixels / columns : kDefaultCellWidth;
+        render.cell_height = told ? y_pixels / rows : kDefaultCellHeight;
+      }
+      std::string error;
+      fonts = terminal::LoadTerminalFonts(options.font_folder, error);
+      // Without a font the text of the picture cannot be drawn: characters it is.
+      if (!fonts) render.graphics = terminal::Graphics::kBraille;
+      render.fonts = fonts ? &*fonts : nullptr;
+    }
+    renderer = std::make_unique<terminal::Renderer>(render);
+  }
+
+  terminal::TerminalReplies Ask() {
+    if (!terminal::WriteAll(options.out_fd, kQuestions, std::strlen(kQuestions))) return {};
+    const Clock::time_point asked_at = Clock::now();
+    std::string answer;
+    terminal::TerminalReplies replies;
+    while (!replies.device_attributes) {
+      const int left = kAnswerTimeoutMs - MillisecondsSince(asked_at);
+      if (left <= 0) break;
+      pollfd fd{options.in_fd, POLLIN, 0};
+      if (::poll(&fd, 1, left) <= 0) continue;
+      unsigned char bytes[256];
+      const ssize_t n = ::read(options.in_fd, bytes, sizeof bytes);
+      if (n <= 0) break;
+      // The key decoder drops the answers (sequences it has no key for) and keeps the keys.
+      for (ssize_t i = 0; i < n; ++i) decoder.Add(bytes[i]);
+      last_byte = Clock::now();
+      answer.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
+      replies = terminal::ParseReplies(answer);
+    }
+    return replies;
   }
 
   void GiveBack() { terminal::UndoModes(); }
 
   void Invalidate() {
-    renderer.Invalidate();
+    renderer->Invalidate();
     notice_shown = false;
   }
 
@@ -116,33 +200,43 @@ struct TerminalDevice::Impl {
     winsize size{};
     if (::ioctl(options.out_fd, TIOCGWINSZ, &size) != 0 &&
         ::ioctl(options.in_fd, TIOCGWINSZ, &size) != 0) {
-      too_small = false;  // size unknown: assume it fits
+      fit = terminal::Fit::kWhole;  // size unknown: assume it fits
       return;
     }
     rows = size.ws_row;
     columns = size.ws_col;
-    too_small = rows > 0 && columns > 0 && (rows < kScreenRows || columns < kScreenColumns);
+    x_pixels = size.ws_xpixel;
+    y_pixels = size.ws_ypixel;
+    fit = terminal::FitOf(rows, columns);
+  }
+
+  // Writes to the terminal; one that has gone (hung up, a broken pipe) ends the program.
+  void Write(const std::string& bytes) {
+    if (!bytes.empty() && !terminal::WriteAll(options.out_fd, bytes.data(), bytes.size())) {
+      throw ProgramExit{1};
+    }
   }
 
   void Show(const Screen& screen) {
     if (!terminal::ModesOn()) return;
-    if (too_small) {
+    if (fit == terminal::Fit::kTooSmall) {
       if (!notice_shown) {
-        char notice[160];
-        std::snprintf(notice, sizeof notice,
-                      "\x1b[0m\x1b[2J\x1b[H\x1b[?25lPlease make this terminal at least %d x %d "
-                      "(now %d x %d)",
-                      kScreenColumns, kScreenRows, columns, rows);
-        terminal::WriteAll(options.out_fd, notice, std::strlen(notice));
+        std::string notice = "\x1b[0m\x1b[2J\x1b[?25l";
+        const std::vector<std::string> lines = terminal::SizeNotice(columns, rows);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+          notice += "\x1b[" + std::to_string(i + 1) + ";1H" + lines[i];
+        }
+        Write(notice);
         notice_shown = true;
-        renderer.Invalidate();
+        renderer->Invalidate();
       }
       return;
     }
     notice_shown = false;
-    std::string bytes = renderer.Update(screen);
+    hidden_row =
+        fit == terminal::Fit::kLessOneRow ? terminal::ChooseHiddenRow(screen, hidden_row) : 0;
     // One write per update: the terminal never shows half a frame for long.
-    if (!bytes.empty()) terminal::WriteAll(options.out_fd, bytes.data(), bytes.size());
+    Write(renderer->Update(screen, hidden_row));
   }
 
   // Events from the signal handlers: after a resize or a continuation the picture is redrawn.
@@ -169,18 +263,24 @@ struct TerminalDevice::Impl {
   }
 
   // The decoded keys as events. Ctrl+C and Ctrl+Z are the terminal's interrupt and suspend
-  // keys (the raw mode turned their signals off); other keys wait while the size notice shows.
+  // keys (the raw mode turned their signals off); other keys wait while the size notice shows,
+  // where Esc leaves the program.
   void TakeKeys(std::vector<InputEvent>& events) {
     while (std::optional<Key> key = decoder.Next()) {
       if (*key == keys::kCtrlC) {
         events.push_back({InputEvent::Kind::kInterrupt, {}});
       } else if (*key == keys::kCtrlZ) {
         events.push_back({InputEvent::Kind::kSuspend, {}});
+      } else if (*key == keys::kEsc && fit == terminal::Fit::kTooSmall) {
+        leave_message = "the terminal is smaller than " + std::to_string(terminal::kLeastColumns) +
+                        " x " + std::to_string(terminal::kLeastRows) + " (" +
+                        std::to_string(columns) + " x " + std::to_string(rows) + ")";
+        throw ProgramExit{1};
       } else {
         held.push_back(std::move(*key));
       }
     }
-    if (too_small) return;
+    if (fit == terminal::Fit::kTooSmall) return;
     for (Key& key : held) events.push_back({InputEvent::Kind::kKey, std::move(key)});
     held.clear();
   }
@@ -202,7 +302,8 @@ struct TerminalDevice::Impl {
   }
 };
 
-TerminalDevice::TerminalDevice(TerminalOptions options) : impl_(std::make_unique<Impl>(options)) {}
+TerminalDevice::TerminalDevice(TerminalOptions options)
+    : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 TerminalDevice::~TerminalDevice() {
   impl_->GiveBack();
@@ -223,15 +324,27 @@ void TerminalDevice::Bell() {
   if (terminal::ModesOn()) terminal::WriteAll(impl_->options.out_fd, "\a", 1);
 }
 
-void TerminalDevice::Release(HandOver /*why*/) {
-  impl_->GiveBack();
-  // A program started in this one's place finds the terminal's signals as they were.
+void TerminalDevice::Release(HandOver why) {
+  // The terminal's own signals are the shell's meanwhile: Ctrl+Z stops the command too.
   impl_->UninstallHandlers();
+  if (why == HandOver::kCommand) {
+    terminal::PauseModes();
+  } else {
+    // A program started in this one's place finds the terminal as it was.
+    impl_->GiveBack();
+  }
 }
 
-void TerminalDevice::Reclaim(HandOver /*why*/) {
+void TerminalDevice::Reclaim(HandOver why) {
   impl_->InstallHandlers();
-  impl_->Take();
+  if (why == HandOver::kCommand && terminal::ModesOn()) {
+    // Back on the alternate screen (a full-screen command left it) and drawn anew.
+    terminal::ResumeModes();
+    impl_->CheckSize();
+    impl_->Invalidate();
+  } else {
+    impl_->Take();
+  }
 }
 
 CommandIo TerminalDevice::CommandStreams() const {
@@ -250,8 +363,16 @@ bool TerminalDevice::Suspend() {
 int RunInTerminal(TerminalDevice& device, const std::string& program_name,
                   const std::function<void()>& program) {
   TerminalDevice::Impl& impl = *device.impl_;
+  std::string refusal;
   if (!::isatty(impl.options.in_fd)) {
-    std::fprintf(stderr, "%s: needs a terminal\n", program_name.c_str());
+    refusal = "needs a terminal: standard input is not one";
+  } else if (!::isatty(impl.options.out_fd)) {
+    refusal = "needs a terminal: standard output is not one";
+  } else {
+    refusal = terminal::TerminalRefusal(impl.env);
+  }
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program_name.c_str(), refusal.c_str());
     return 1;
   }
   std::string error;
@@ -265,6 +386,7 @@ int RunInTerminal(TerminalDevice& device, const std::string& program_name,
     impl.UninstallHandlers();
   }
   // After the terminal is back, so that it stays readable.
+  if (error.empty()) error = impl.leave_message;
   if (!error.empty()) std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
   return status;
 }

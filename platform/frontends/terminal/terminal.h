@@ -1,6 +1,8 @@
 // The terminal device: shows the machine on any ANSI terminal (raw keyboard, alternate screen,
-// code page 437 as Unicode, the PC colours, graphics as braille dots, minimal redraws) and
-// gives the terminal back exactly as it found it, also when a signal ends the program.
+// code page 437 as Unicode or as its nearest ASCII, the PC colours as the terminal can show
+// them, graphics as sixel pixels, braille dots or half blocks, minimal redraws, 80 x 24 as well
+// as 80 x 25) and gives the terminal back exactly as it found it, also when a signal ends the
+// program.
 #pragma once
 
 #include <functional>
@@ -15,6 +17,8 @@ namespace lv {
 struct TerminalOptions {
   int in_fd = 0;
   int out_fd = 1;
+  // Where the console fonts are, for drawing text into sixel pictures.
+  std::string font_folder = "/usr/share/consolefonts";
 };
 
 class TerminalDevice : public Device {
@@ -27,6 +31,9 @@ class TerminalDevice : public Device {
   void Show(const Screen& screen) override;
   void Wait(std::optional<double> timeout, std::vector<InputEvent>& events) override;
   void Bell() override;
+  // For a command the terminal stays on the alternate screen, in its normal modes (cooked,
+  // echo, cursor shown), so whatever the command writes goes with the full redraw after; for
+  // another program it is given back whole.
   void Release(HandOver why) override;
   void Reclaim(HandOver why) override;
   CommandIo CommandStreams() const override;
@@ -40,11 +47,13 @@ class TerminalDevice : public Device {
   std::unique_ptr<Impl> impl_;
 };
 
-// Takes the terminal (raw mode, alternate screen, signal handlers), runs the program until it
-// ends, gives the terminal back exactly as it was, and returns the exit status: the status of
-// ProgramExit; on FatalError or any other exception the terminal is restored, then a one-line
-// message goes to stderr and the status is 1. When in_fd is not a terminal: a message on
-// stderr and status 1.
+// Takes the terminal (raw mode, alternate screen, signal handlers), asks it once what it can
+// show, runs the program until it ends, gives the terminal back exactly as it was, and returns
+// the exit status: the status of ProgramExit; on FatalError or any other exception the terminal
+// is restored, then a one-line message goes to stderr and the status is 1. When in_fd or
+// out_fd is not a terminal, or TERM names one that cannot move its cursor: a message on stderr
+// and status 1, the terminal untouched. A terminal that goes away (a write fails: hung up, a
+// broken pipe) ends the program with status 1; so does Esc at the size notice, with a message.
 int RunInTerminal(TerminalDevice& device, const std::string& program_name,
                   const std::function<void()>& program);
 

@@ -22,6 +22,7 @@ struct Setup {
   int fd = -1;
   const char* apply = "";  // kBytes: what turns the mode on
   const char* undo = "";   // kBytes: what turns it off
+  DuringCommands during_commands = DuringCommands::kUndone;
   termios apply_termios{};
   termios undo_termios{};
 };
@@ -104,30 +105,33 @@ void CreatePipe() {
 
 }  // namespace
 
-void WriteAll(int fd, const char* bytes, std::size_t length) {
+bool WriteAll(int fd, const char* bytes, std::size_t length) {
   int stalls = 0;
   while (length > 0) {
     ssize_t n = ::write(fd, bytes, length);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN && ++stalls <= 50) {
+      if (errno == EAGAIN) {
+        // A terminal that takes nothing for seconds: the rest is dropped, the terminal stays.
+        if (++stalls > 50) return true;
         pollfd out{fd, POLLOUT, 0};
         ::poll(&out, 1, 100);
         continue;
       }
-      return;
+      return false;
     }
     bytes += n;
     length -= static_cast<std::size_t>(n);
   }
+  return true;
 }
 
-void PushBytes(int fd, const char* apply, const char* undo) {
-  Push(Setup{Setup::Kind::kBytes, fd, apply, undo, {}, {}});
+void PushBytes(int fd, const char* apply, const char* undo, DuringCommands during_commands) {
+  Push(Setup{Setup::Kind::kBytes, fd, apply, undo, during_commands, {}, {}});
 }
 
 void PushTermios(int fd, const termios& apply, const termios& undo) {
-  Push(Setup{Setup::Kind::kTermios, fd, "", "", apply, undo});
+  Push(Setup{Setup::Kind::kTermios, fd, "", "", DuringCommands::kUndone, apply, undo});
 }
 
 bool ModesOn() { return g_setup_count > 0; }
@@ -137,6 +141,16 @@ extern "C" void UndoModes() {
     g_setup_count = g_setup_count - 1;
     UndoSetup(g_setups[g_setup_count]);
   }
+}
+
+void PauseModes() {
+  for (int i = g_setup_count - 1; i >= 0; --i) {
+    if (g_setups[i].during_commands == DuringCommands::kUndone) UndoSetup(g_setups[i]);
+  }
+}
+
+void ResumeModes() {
+  for (int i = 0; i < g_setup_count; ++i) ApplySetup(g_setups[i]);
 }
 
 void InstallTerminalSignals() {

@@ -1,5 +1,6 @@
-// A program run on a pseudo-terminal of 80 x 25, for the terminal front end's end-to-end test
-// and its benchmark. Every wait is bounded; the child is killed when the session ends.
+// A program run on a pseudo-terminal (80 x 25 unless told otherwise), for the terminal front
+// end's end-to-end tests and its benchmark. Every wait is bounded; the child is killed when the
+// session ends.
 #pragma once
 
 #include <fcntl.h>
@@ -21,6 +22,14 @@
 
 namespace lv::test {
 
+// The pseudo-terminal's size in cells, and in pixels where a terminal with pixels would say.
+struct PtySize {
+  int rows = 25;
+  int columns = 80;
+  int x_pixels = 0;
+  int y_pixels = 0;
+};
+
 class PtySession {
  public:
   using Sink = std::function<void(const char*, std::size_t)>;
@@ -37,13 +46,13 @@ class PtySession {
     if (slave_ >= 0) ::close(slave_);
   }
 
-  // Starts `program` (argv[0] `name`) in `dir` on a new pseudo-terminal, with the environment
-  // changes given ("" as a value unsets the variable). False with a message when it cannot.
+  // Starts `program` (argv[0] `name`, then `args`) in `dir` on a new pseudo-terminal, with the
+  // environment changes given ("" as a value unsets the variable). No core files: a test may
+  // end it with a signal that dumps core. False with a message when it cannot.
   bool Start(const std::string& program, const std::string& name, const std::string& dir,
-             const std::vector<std::pair<std::string, std::string>>& env, std::string* error) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+             const std::vector<std::pair<std::string, std::string>>& env, std::string* error,
+             const PtySize& pty_size = {}, const std::vector<std::string>& args = {}) {
+    winsize size = WinsizeOf(pty_size);
     if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
       *error = "openpty failed";
       return false;
@@ -63,6 +72,8 @@ class PtySession {
       ::dup2(slave_, 2);
       if (slave_ > 2) ::close(slave_);
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
       for (const auto& [variable, value] : env) {
         if (value.empty()) {
           ::unsetenv(variable.c_str());
@@ -70,7 +81,12 @@ class PtySession {
           ::setenv(variable.c_str(), value.c_str(), 1);
         }
       }
-      ::execl(program.c_str(), name.c_str(), static_cast<char*>(nullptr));
+      std::vector<std::string> words{name};
+      words.insert(words.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -106,6 +122,13 @@ class PtySession {
     }
   }
 
+  // Changes the terminal's size (the program is told by SIGWINCH, as a terminal emulator's
+  // resize does).
+  void Resize(const PtySize& pty_size) {
+    winsize size = WinsizeOf(pty_size);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+
   void Send(const std::string& bytes) {
     [[maybe_unused]] ssize_t n = ::write(master_, bytes.data(), bytes.size());
   }
@@ -137,6 +160,15 @@ class PtySession {
   const termios& original_termios() const { return original_; }
 
  private:
+  static winsize WinsizeOf(const PtySize& pty_size) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(pty_size.rows);
+    size.ws_col = static_cast<unsigned short>(pty_size.columns);
+    size.ws_xpixel = static_cast<unsigned short>(pty_size.x_pixels);
+    size.ws_ypixel = static_cast<unsigned short>(pty_size.y_pixels);
+    return size;
+  }
+
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;

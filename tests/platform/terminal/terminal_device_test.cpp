@@ -8,14 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/frontends/terminal/terminal.h"
@@ -23,9 +26,12 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
+#include "tests/platform/terminal/scoped_env.h"
 
 namespace lv {
 namespace {
+
+using test::ScopedEnv;
 
 constexpr char kLeaveAndShowCursor[] = "\x1b[?1049l\x1b[?25h";
 
@@ -39,30 +45,6 @@ bool SameTermios(const termios& a, const termios& b) {
   }
   return true;
 }
-
-// Sets an environment variable for the life of the scope ("" unsets it).
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (*value == '\0') {
-      ::unsetenv(name);
-    } else {
-      ::setenv(name, value, 1);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class TerminalDeviceTest : public ::testing::Test {
  protected:
@@ -108,7 +90,13 @@ class TerminalDeviceTest : public ::testing::Test {
     EXPECT_TRUE(SameTermios(Modes(), original_)) << "terminal modes restored";
   }
 
+  // The terminal as these tests expect it, whatever the machine's own settings: 16 colours,
+  // UTF-8, braille graphics (so the terminal is not asked what it can show).
+  ScopedEnv term_{"TERM", "xterm"};
   ScopedEnv colorterm_{"COLORTERM", ""};
+  ScopedEnv no_color_{"NO_COLOR", ""};
+  ScopedEnv charset_{"LV_CHARSET", "utf8"};
+  ScopedEnv graphics_{"LV_GRAPHICS", "braille"};
   ScopedEnv escdelay_{"ESCDELAY", ""};
   int master_ = -1;
   int slave_ = -1;
@@ -123,16 +111,39 @@ struct TerminalRig {
   Machine machine;
 };
 
-TEST_F(TerminalDeviceTest, NeedsATerminal) {
+// Standard input and standard output must be a terminal that can move its cursor; else the
+// program does not start and the terminal is left alone.
+TEST_F(TerminalDeviceTest, NeedsATerminalThatCanMoveItsCursor) {
+  Open();
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  TerminalDevice device({fds[0], fds[1]});
-  bool ran = false;
-  testing::internal::CaptureStderr();
-  int status = RunInTerminal(device, "lvsimu", [&] { ran = true; });
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "lvsimu: needs a terminal\n");
-  EXPECT_EQ(status, 1);
-  EXPECT_FALSE(ran);
+  struct Case {
+    int in_fd;
+    int out_fd;
+    const char* term;
+    std::string message;
+  };
+  const Case cases[] = {
+      {fds[0], slave_, "xterm", "lvsimu: needs a terminal: standard input is not one\n"},
+      {slave_, fds[1], "xterm", "lvsimu: needs a terminal: standard output is not one\n"},
+      {slave_, slave_, "dumb",
+       "lvsimu: the terminal (TERM=dumb) cannot move its cursor: run it in a terminal that can, "
+       "such as xterm\n"},
+      {slave_, slave_, "",
+       "lvsimu: TERM is not set, so the terminal's kind is unknown: set TERM (xterm, for one)\n"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv term("TERM", c.term);
+    TerminalDevice device({c.in_fd, c.out_fd});
+    bool ran = false;
+    testing::internal::CaptureStderr();
+    int status = RunInTerminal(device, "lvsimu", [&] { ran = true; });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_EQ(status, 1) << c.message;
+    EXPECT_FALSE(ran) << c.message;
+    EXPECT_EQ(Drain(), "") << "nothing sent to the terminal: " << c.message;
+    EXPECT_TRUE(SameTermios(Modes(), original_)) << c.message;
+  }
   ::close(fds[0]);
   ::close(fds[1]);
 }
@@ -244,6 +255,8 @@ TEST_F(TerminalDeviceTest, ForegroundTuneWaitsAndKeepsTheKeys) {
   EXPECT_EQ(key, "x");
 }
 
+// A command runs on the alternate screen in the terminal's normal modes; what it writes goes
+// with the full redraw after it, so nothing is left on the user's own screen.
 TEST_F(TerminalDeviceTest, RunCommandHandsTheTerminalOver) {
   Open();
   TerminalRig rig(slave_);
@@ -252,15 +265,24 @@ TEST_F(TerminalDeviceTest, RunCommandHandsTheTerminalOver) {
   RunInTerminal(rig.device, "lvsimu", [&] {
     rig.machine.console().Present();
     Drain();
-    cooked = rig.machine.RunCommand("stty -a | tr ' ' '\\n' | grep -qx icanon");
+    cooked = rig.machine.RunCommand("stty -a | tr ' ' '\\n' | grep -qx icanon && echo written");
     during = Drain();
     EXPECT_FALSE(Modes().c_lflag & ICANON) << "raw again after the command";
     exit_status = rig.machine.RunCommand("exit 3");
   });
   EXPECT_EQ(cooked, 0) << "the command ran on the terminal in its normal modes";
   EXPECT_EQ(exit_status, 3);
-  EXPECT_NE(during.find("\x1b[?1049l"), std::string::npos) << "left the alternate screen";
-  EXPECT_NE(during.rfind("\x1b[2J"), std::string::npos) << "drew everything again after";
+  EXPECT_EQ(during.find("\x1b[?1049l"), std::string::npos) << "stayed on the alternate screen";
+  const std::size_t shown = during.find("\x1b[?25h");
+  const std::size_t written = during.find("written");
+  const std::size_t back = during.find("\x1b[?1049h");
+  const std::size_t redraw = during.rfind("\x1b[2J");
+  ASSERT_NE(written, std::string::npos);
+  EXPECT_LT(shown, written) << "the cursor shown for the command";
+  EXPECT_LT(written, back)
+      << "the alternate screen entered again after it (a command may leave it)";
+  EXPECT_NE(redraw, std::string::npos);
+  EXPECT_LT(back, redraw) << "then drawn anew";
 }
 
 TEST_F(TerminalDeviceTest, FailedStartTakesTheTerminalAgain) {
@@ -296,13 +318,63 @@ TEST_F(TerminalDeviceTest, SmallTerminalShowsANoticeUntilItGrows) {
     grown = Drain();
   });
   EXPECT_NE(small.find("\x1b[8;25;80t"), std::string::npos) << "asked the terminal to grow";
-  EXPECT_NE(small.find("Please make this terminal at least 80 x 25 (now 60 x 20)"),
+  EXPECT_NE(small.find("\x1b[1;1HPlease make this terminal at least 80 x 24 (now 60 x 20), or"),
             std::string::npos)
       << small;
+  EXPECT_NE(small.find("\x1b[2;1Hpress Esc or Ctrl+C to leave."), std::string::npos) << small;
   EXPECT_NE(grown.find("\x1b[2J"), std::string::npos) << "full draw once large enough";
   EXPECT_EQ(grown.find("Please"), std::string::npos);
   std::string rest = Drain();
   EXPECT_NE(rest.find("\x1b[8;20;60t"), std::string::npos) << "the old size given back";
+}
+
+// Esc at the size notice leaves the program, as the notice says, with a word on why; the
+// program never sees the key. Ctrl+C there ends it as anywhere.
+TEST_F(TerminalDeviceTest, EscAtTheSizeNoticeLeaves) {
+  const std::pair<std::string, int> cases[] = {{"\x1b", 1}, {"\x03", 130}};
+  for (const auto& [key, status] : cases) {
+    Open(20, 60);
+    {
+      TerminalRig rig(slave_);
+      bool after = false;
+      testing::internal::CaptureStderr();
+      const int ended = RunInTerminal(rig.device, "lvsimu", [&] {
+        rig.machine.console().Present();
+        Type(key);
+        rig.machine.WaitKey();
+        after = true;
+      });
+      const std::string message = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(ended, status);
+      EXPECT_FALSE(after);
+      if (status == 1) {
+        EXPECT_EQ(message, "lvsimu: the terminal is smaller than 80 x 24 (60 x 20)\n");
+      } else {
+        EXPECT_EQ(message, "");
+      }
+    }
+    ExpectGivenBack(Drain());
+    TearDown();
+    master_ = slave_ = -1;
+  }
+}
+
+// A terminal that goes away while the program runs (its other end closed: every write fails)
+// ends the program with status 1 at the next picture, rather than leaving it running blind.
+TEST_F(TerminalDeviceTest, ATerminalThatHasGoneEndsTheProgram) {
+  Open();
+  TerminalRig rig(slave_);
+  bool after = false;
+  const int status = RunInTerminal(rig.device, "lvsimu", [&] {
+    rig.machine.console().Present();
+    ::close(master_);
+    master_ = -1;
+    rig.machine.screen().Write("anyone there?", false);
+    rig.machine.console().Present();
+    after = true;
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(after);
 }
 
 }  // namespace
@@ -346,6 +418,128 @@ TEST_F(TerminalDeviceTest, F12TakesAScreenPictureAndTheProgramNeverSeesIt) {
   EXPECT_NE(json.find("picture me"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "screen-2.json"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "screen-1.pbm")) << "text mode: no pixels";
+}
+
+}  // namespace
+}  // namespace lv
+
+namespace lv {
+namespace {
+
+// The other end of the pseudo-terminal as a terminal emulator would be: it collects what the
+// program writes and answers the questions about what it can show, as told.
+class AnsweringTerminal {
+ public:
+  // `answer` goes back once the device-attributes question has come ("" for a terminal that
+  // does not answer).
+  AnsweringTerminal(int master, std::string answer)
+      : master_(master), answer_(std::move(answer)), thread_([this] { Run(); }) {}
+  ~AnsweringTerminal() { Finish(); }
+  // Everything written, once the writer is done.
+  std::string Finish() {
+    if (thread_.joinable()) {
+      stop_ = true;
+      thread_.join();
+    }
+    return output_;
+  }
+
+ private:
+  // Reads until told to stop, then what is left.
+  void Run() {
+    bool answered = false;
+    for (;;) {
+      const bool last = stop_;
+      pollfd fd{master_, POLLIN, 0};
+      if (::poll(&fd, 1, last ? 0 : 10) <= 0) {
+        if (last) return;
+        continue;
+      }
+      char buffer[65536];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      output_.append(buffer, static_cast<std::size_t>(n));
+      if (!answered && output_.find("\x1b[c") != std::string::npos) {
+        answered = true;
+        if (!answer_.empty()) {
+          [[maybe_unused]] ssize_t written = ::write(master_, answer_.data(), answer_.size());
+        }
+      }
+    }
+  }
+
+  int master_;
+  std::string answer_;
+  std::mutex mutex_;
+  std::string output_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+bool HasBraille(const std::string& bytes) {
+  for (const char* lead : {"\xe2\xa0", "\xe2\xa1", "\xe2\xa2", "\xe2\xa3"}) {
+    if (bytes.find(lead) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The terminal is asked once what it can show; a sixel terminal gets the graphics screen as a
+// picture in the cell size it reports, any other braille. Keys typed meanwhile are kept.
+TEST_F(TerminalDeviceTest, GraphicsAsTheTerminalAnswers) {
+  if (!std::filesystem::exists("/usr/share/consolefonts/default8x16.psf.gz")) {
+    GTEST_SKIP() << "no console fonts: sixel pictures cannot draw their text";
+  }
+  struct Case {
+    const char* what;
+    const char* lv_graphics;
+    std::string answer;
+    bool asked;
+    bool sixel;
+    const char* size;  // the picture's raster attributes
+  };
+  const Case cases[] = {
+      {"a sixel terminal", "", "x\x1b[6;20;10t\x1b[?64;1;2;4;6c", true, true, "\"1;1;800;500"},
+      {"a sixel terminal that does not tell its cell size", "", "x\x1b[?62;4c", true, true,
+       "\"1;1;640;400"},
+      {"a terminal without sixel", "", "x\x1b[?65;1;9c", true, false, ""},
+      {"a terminal that does not answer", "", "", true, false, ""},
+      {"braille asked for", "braille", "", false, false, ""},
+      {"sixel asked for, a silent terminal", "sixel", "", true, true, "\"1;1;640;400"},
+  };
+  for (const Case& c : cases) {
+    Open();
+    ScopedEnv graphics("LV_GRAPHICS", c.lv_graphics);
+    std::string output;
+    Key key;
+    {
+      AnsweringTerminal terminal(master_, c.answer);
+      {
+        TerminalRig rig(slave_);
+        RunInTerminal(rig.device, "lvsimu", [&] {
+          rig.machine.SetScreenMode(2);
+          for (int x = 0; x < 640; ++x) rig.machine.screen().Pixels().Set(x, 100, 1);
+          rig.machine.screen().Touch();
+          rig.machine.console().Present();
+          if (!c.answer.empty()) key = rig.machine.WaitKey();
+        });
+      }
+      output = terminal.Finish();
+    }
+    EXPECT_EQ(output.find("\x1b[16t\x1b[c") != std::string::npos, c.asked) << c.what;
+    EXPECT_EQ(output.find("\x1bP") != std::string::npos, c.sixel) << c.what;
+    EXPECT_EQ(HasBraille(output), !c.sixel) << c.what;
+    if (c.sixel) {
+      EXPECT_NE(output.find(c.size), std::string::npos) << c.what;
+      EXPECT_NE(output.find("\x1b[?8452h"), std::string::npos) << c.what;
+      EXPECT_TRUE(output.ends_with("\x1b[?8452l\x1b[0m\x1b[?1049l\x1b[?25h")) << c.what;
+    }
+    if (!c.answer.empty()) {
+      EXPECT_EQ(key, "x") << c.what << ": the key typed meanwhile";
+    }
+    TearDown();
+    master_ = slave_ = -1;
+  }
 }
 
 }  // namespace

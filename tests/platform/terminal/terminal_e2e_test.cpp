@@ -2,23 +2,18 @@
 // (libvterm), compared cell by cell with what the in-process run of the same keys shows.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <vterm.h>
 
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "platform/cp437.h"
 #include "platform/frontends/terminal/renderer.h"
-#include "platform/palette.h"
+#include "tests/platform/terminal/emulator.h"
+#include "tests/platform/terminal/printers.h"
 #include "tests/platform/terminal/pty_session.h"
 #include "tests/support/driver.h"
-
-namespace lv::terminal {
-void PrintTo(ColourMode mode, std::ostream* out) {
-  *out << (mode == ColourMode::kAnsi16 ? "16 ANSI colours" : "truecolour");
-}
-}  // namespace lv::terminal
 
 namespace lv::test {
 namespace {
@@ -30,136 +25,34 @@ constexpr int kKeyTimeoutMs = 5000;
 constexpr char kDown[] = "\x1b[B";
 constexpr char kLeaveAndShowCursor[] = "\x1b[?1049l\x1b[?25h";
 
-// A terminal emulator fed with the program's output.
-class Emulator {
- public:
-  explicit Emulator(terminal::ColourMode colours) : colours_(colours) {
-    vt_ = vterm_new(25, 80);
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    callbacks_.settermprop = &Emulator::OnTermProp;
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Emulator() { vterm_free(vt_); }
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
-
-  void Feed(const char* bytes, std::size_t length) { vterm_input_write(vt_, bytes, length); }
-
-  bool cursor_visible() const { return cursor_visible_; }
-  bool alternate_screen() const { return alternate_screen_; }
-
-  // The first difference from the snapshot, "" when the emulated screen shows it exactly.
-  std::string Difference(const Snapshot& snap) const {
-    for (int row = 1; row <= 25; ++row) {
-      for (int column = 1; column <= 80; ++column) {
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-        const Cell& model = snap.At(row, column);
-        char32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-        char32_t wanted = model.ch == 0 ? U' ' : cp437::ToUnicode(model.ch);
-        std::string where = "row " + std::to_string(row) + ", column " + std::to_string(column);
-        if (shown != wanted) {
-          return where + ": character U+" + Hex(shown) + ", model U+" + Hex(wanted);
-        }
-        if (!SameColour(cell.fg, model.attr & 0x0f)) {
-          return where + ": foreground differs from PC colour " + std::to_string(model.attr & 15);
-        }
-        if (!SameColour(cell.bg, model.attr >> 4)) {
-          return where + ": background differs from PC colour " + std::to_string(model.attr >> 4);
-        }
-      }
-    }
-    if (cursor_visible_ != snap.cursor_visible) return "cursor visibility differs";
-    if (snap.cursor_visible) {
-      VTermPos pos{};
-      vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-      if (pos.row + 1 != snap.cursor_row || pos.col + 1 != snap.cursor_column) {
-        return "cursor at " + std::to_string(pos.row + 1) + "," + std::to_string(pos.col + 1);
-      }
-    }
-    return {};
-  }
-
-  std::string Text() const {
-    std::string text;
-    for (int row = 0; row < 25; ++row) {
-      for (int column = 0; column < 80; ++column) {
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-        cp437::AppendUtf8(text, cell.chars[0] == 0 ? U' ' : cell.chars[0]);
-      }
-      text += '\n';
-    }
-    return text;
-  }
-
-  bool Contains(const std::string& utf8) const { return Text().find(utf8) != std::string::npos; }
-
- private:
-  static std::string Hex(char32_t c) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04X", static_cast<unsigned>(c));
-    return buffer;
-  }
-
-  bool SameColour(const VTermColor& colour, int pc) const {
-    if (colours_ == terminal::ColourMode::kAnsi16) {
-      return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == terminal::AnsiColourOfPc(pc);
-    }
-    std::uint32_t rgb = PcColour(pc);
-    return VTERM_COLOR_IS_RGB(&colour) && colour.rgb.red == ((rgb >> 16) & 0xff) &&
-           colour.rgb.green == ((rgb >> 8) & 0xff) && colour.rgb.blue == (rgb & 0xff);
-  }
-
-  static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
-    auto* self = static_cast<Emulator*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean != 0;
-    if (prop == VTERM_PROP_ALTSCREEN) self->alternate_screen_ = value->boolean != 0;
-    return 1;
-  }
-
-  terminal::ColourMode colours_;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  VTermScreenCallbacks callbacks_{};
-  bool cursor_visible_ = true;
-  bool alternate_screen_ = false;
-};
-
-bool SameTermios(const termios& a, const termios& b) {
-  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
-      a.c_lflag != b.c_lflag) {
-    return false;
-  }
-  for (int i = 0; i < NCCS; ++i) {
-    if (a.c_cc[i] != b.c_cc[i]) return false;
-  }
-  return true;
-}
-
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-Snapshot SnapshotOf(const Screen& screen) {
-  Snapshot snap;
-  snap.mode = screen.Mode();
-  snap.cursor_row = screen.CursorRow();
-  snap.cursor_column = screen.CursorColumn();
-  snap.cursor_visible = screen.CursorVisible();
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      snap.cells[(row - 1) * 80 + column - 1] = screen.At(row, column);
-    }
-  }
-  return snap;
-}
+Snapshot SnapshotOf(const Screen& screen) { return TakeSnapshotOf(screen); }
 
-class RendererInEmulator : public ::testing::TestWithParam<terminal::ColourMode> {};
+// Every way of showing colours, and the environment that chooses it.
+struct ColourCase {
+  const char* name;
+  terminal::ColourMode mode;
+  std::vector<std::pair<std::string, std::string>> env;
+};
+const ColourCase kColourCases[] = {
+    {"Ansi16", terminal::ColourMode::kAnsi16, {{"TERM", "xterm"}, {"COLORTERM", ""}}},
+    {"LinuxConsole", terminal::ColourMode::kAnsi16, {{"TERM", "linux"}, {"COLORTERM", ""}}},
+    {"Palette256", terminal::ColourMode::k256, {{"TERM", "xterm-256color"}, {"COLORTERM", ""}}},
+    {"TrueColour",
+     terminal::ColourMode::kTrueColour,
+     {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}},
+    {"NoColour",
+     terminal::ColourMode::kNone,
+     {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"NO_COLOR", "1"}}},
+};
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
+std::string NameOf(const ::testing::TestParamInfo<ColourCase>& info) { return info.param.name; }
+
+class RendererInEmulator : public ::testing::TestWithParam<ColourCase> {};
 
 // Every character code and every attribute, then rounds of scattered changes drawn as updates:
 // the emulated terminal shows the model after each.
@@ -169,8 +62,8 @@ TEST_P(RendererInEmulator, ShowsTheModelAfterEveryUpdate) {
     screen.PutCell(1 + i / 80, 1 + i % 80, static_cast<std::uint8_t>(i % 256),
                    static_cast<std::uint8_t>((i * 7) % 128));
   }
-  terminal::Renderer renderer(GetParam());
-  Emulator emulator(GetParam());
+  terminal::Renderer renderer({.colours = GetParam().mode});
+  Emulator emulator(GetParam().mode);
   std::string bytes = renderer.Update(screen);
   emulator.Feed(bytes.data(), bytes.size());
   EXPECT_EQ(emulator.Difference(SnapshotOf(screen)), "") << "full draw";
@@ -194,15 +87,9 @@ TEST_P(RendererInEmulator, ShowsTheModelAfterEveryUpdate) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, RendererInEmulator,
-                         ::testing::Values(terminal::ColourMode::kAnsi16,
-                                           terminal::ColourMode::kTrueColour),
-                         [](const auto& param_info) {
-                           return param_info.param == terminal::ColourMode::kAnsi16 ? "Ansi16"
-                                                                                    : "TrueColour";
-                         });
+INSTANTIATE_TEST_SUITE_P(Colours, RendererInEmulator, ::testing::ValuesIn(kColourCases), NameOf);
 
-class TerminalEndToEnd : public ::testing::TestWithParam<terminal::ColourMode> {
+class TerminalEndToEnd : public ::testing::TestWithParam<ColourCase> {
  protected:
   void SetUp() override {
     struct stat info {};
@@ -220,13 +107,11 @@ class TerminalEndToEnd : public ::testing::TestWithParam<terminal::ColourMode> {
   // Starts lvsimu in an empty folder and waits for the main menu.
   void StartAtMenu(PtySession& session, Emulator& emulator) {
     std::string error;
-    const bool truecolour = GetParam() == terminal::ColourMode::kTrueColour;
-    ASSERT_TRUE(session.Start(kLvsimu, "lvsimu", dir_.path(),
-                              {{"TERM", "xterm-256color"},
-                               {"COLORTERM", truecolour ? "truecolor" : ""},
-                               {"ESCDELAY", ""}},
-                              &error))
-        << error;
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"ESCDELAY", ""}, {"NO_COLOR", ""}, {"LV_CHARSET", ""}, {"LV_GRAPHICS", "braille"},
+        {"LC_ALL", ""},   {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}};
+    env.insert(env.end(), GetParam().env.begin(), GetParam().env.end());
+    ASSERT_TRUE(session.Start(kLvsimu, "lvsimu", dir_.path(), env, &error)) << error;
     session.SetSink([&](const char* bytes, std::size_t n) { emulator.Feed(bytes, n); });
     ASSERT_TRUE(session.ReadUntil([&] { return emulator.Contains("LVMENU.INI"); }, kStartTimeoutMs))
         << "no notice about LVMENU.INI; the screen shows:\n"
@@ -256,7 +141,7 @@ class TerminalEndToEnd : public ::testing::TestWithParam<terminal::ColourMode> {
 
 TEST_P(TerminalEndToEnd, MenuShowsAsTheModelAndEscEndsCleanly) {
   PtySession session;
-  Emulator emulator(GetParam());
+  Emulator emulator(GetParam().mode);
   StartAtMenu(session, emulator);
   if (HasFatalFailure()) return;
 
@@ -274,7 +159,7 @@ TEST_P(TerminalEndToEnd, MenuShowsAsTheModelAndEscEndsCleanly) {
 
 TEST_P(TerminalEndToEnd, SigtermRestoresTheTerminal) {
   PtySession session;
-  Emulator emulator(GetParam());
+  Emulator emulator(GetParam().mode);
   StartAtMenu(session, emulator);
   if (HasFatalFailure()) return;
 
@@ -285,13 +170,7 @@ TEST_P(TerminalEndToEnd, SigtermRestoresTheTerminal) {
   ExpectTerminalGivenBack(session, emulator);
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, TerminalEndToEnd,
-                         ::testing::Values(terminal::ColourMode::kAnsi16,
-                                           terminal::ColourMode::kTrueColour),
-                         [](const auto& param_info) {
-                           return param_info.param == terminal::ColourMode::kAnsi16 ? "Ansi16"
-                                                                                    : "TrueColour";
-                         });
+INSTANTIATE_TEST_SUITE_P(Colours, TerminalEndToEnd, ::testing::ValuesIn(kColourCases), NameOf);
 
 }  // namespace
 }  // namespace lv::test

@@ -1,0 +1,195 @@
+#include "platform/frontends/terminal/sixel.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/frontends/terminal/renderer.h"
+#include "platform/frontends/terminal/terminal_fonts.h"
+#include "platform/raster/frame.h"
+#include "tests/platform/terminal/screen_of.h"
+#include "tests/platform/terminal/sixel_decoder.h"
+#include "tests/support/driver.h"
+
+namespace lv::terminal {
+namespace {
+
+using test::SixelCanvas;
+using test::SixelColourOf;
+
+constexpr char kFontFolder[] = "/usr/share/consolefonts";
+
+const raster::FontSet* Fonts() {
+  static const std::optional<raster::FontSet> fonts = [] {
+    std::string error;
+    return LoadTerminalFonts(kFontFolder, error);
+  }();
+  return fonts ? &*fonts : nullptr;
+}
+
+// The confidence-interval plot as the program draws it.
+const Snapshot& IntervalPlot() {
+  static const test::RunResult run = [] {
+    test::TempDir dir;
+    dir.Write("LVMENU.INI", "LVSTAT,\"Descriptive Statistics\"\r\n");
+    return test::RunLvsimu(dir.path(), "b{Enter}{snap plot}q{Enter}{Esc}");
+  }();
+  return run.Snap("plot");
+}
+
+// The first pixel of the canvas that is not the frame's (scaled to the canvas), "" when none.
+std::string FirstDifference(const SixelCanvas& canvas, const raster::Frame& frame) {
+  for (int y = 0; y < canvas.height; ++y) {
+    for (int x = 0; x < canvas.width; ++x) {
+      const std::uint32_t wanted =
+          SixelColourOf(frame.At(x * frame.width / canvas.width, y * frame.height / canvas.height));
+      if (canvas.At(x, y) != wanted) {
+        return "pixel " + std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  }
+  return {};
+}
+
+TEST(Sixel, EncodedPictureDecodesToItsPixels) {
+  constexpr int kWidth = 23;
+  constexpr int kHeight = 13;  // two whole bands and one of a single row
+  std::vector<std::uint32_t> image(kWidth * kHeight, 0x000000);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (x > 15) image[y * kWidth + x] = 0xAA5500;            // a block: long runs
+      if ((x + y) % 3 == 0) image[y * kWidth + x] = 0xFFFFFF;  // scattered pixels
+    }
+  }
+  const std::string bytes = EncodeSixel(image, kWidth, {0, 0, kWidth, kHeight});
+  SixelCanvas canvas(kWidth, kHeight, 1, 1);
+  ASSERT_EQ(canvas.Paint(bytes), "");
+  EXPECT_EQ(canvas.pictures, 1);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      EXPECT_EQ(canvas.At(x, y), SixelColourOf(image[y * kWidth + x])) << x << "," << y;
+    }
+  }
+  // Rows 5..12 of columns 2..21 alone: a picture of 20 x 8.
+  SixelCanvas part(20, 8, 1, 1);
+  ASSERT_EQ(part.Paint(EncodeSixel(image, kWidth, {2, 5, 20, 8})), "");
+  EXPECT_EQ(part.picture_heights, std::vector<int>{8});
+  EXPECT_EQ(part.picture_widths, std::vector<int>{20});
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      EXPECT_EQ(part.At(x, y), SixelColourOf(image[(5 + y) * kWidth + 2 + x])) << x << "," << y;
+    }
+  }
+}
+
+// The stream for the confidence-interval plot decodes to the model's pixels, text drawn in.
+TEST(Sixel, IntervalPlotDecodesToTheModelsPixels) {
+  if (Fonts() == nullptr) GTEST_SKIP() << "no console fonts in " << kFontFolder;
+  const Screen screen = test::ScreenOf(IntervalPlot());
+  ASSERT_EQ(screen.Mode(), 2);
+  raster::Frame frame;
+  raster::RenderFrame(screen, *Fonts(), frame);
+  struct Case {
+    int cell_width, cell_height;
+  };
+  for (const Case c : {Case{8, 16}, Case{10, 20}, Case{7, 15}}) {
+    SixelPainter painter(c.cell_width, c.cell_height, *Fonts());
+    const std::string bytes = painter.Update(screen, 0);
+    SixelCanvas canvas(80 * c.cell_width, 25 * c.cell_height, c.cell_width, c.cell_height);
+    ASSERT_EQ(canvas.Paint(bytes), "") << c.cell_width << " x " << c.cell_height;
+    EXPECT_EQ(canvas.pictures, 1);
+    EXPECT_EQ(FirstDifference(canvas, frame), "") << c.cell_width << " x " << c.cell_height;
+  }
+}
+
+// After the first picture only the cells that changed are sent: each run of rows with changes as
+// a picture as wide as its changed columns, at its first cell.
+TEST(Sixel, OnlyTheCellsThatChangedAreSentAgain) {
+  if (Fonts() == nullptr) GTEST_SKIP() << "no console fonts in " << kFontFolder;
+  Screen screen = test::ScreenOf(IntervalPlot());
+  SixelPainter painter(8, 16, *Fonts());
+  SixelCanvas canvas(640, 400, 8, 16);
+  ASSERT_EQ(canvas.Paint(painter.Update(screen, 0)), "");
+  EXPECT_EQ(painter.Update(screen, 0), "") << "nothing changed: nothing sent";
+
+  for (int x = 100; x < 300; ++x) screen.Pixels().Set(x, 75, 1);  // row 10, columns 13..38
+  for (int x = 100; x < 300; ++x) screen.Pixels().Set(x, 90, 0);  // row 12
+  screen.Pixels().Set(5, 100, 1);                                 // row 13, column 1
+  screen.Touch();
+  const std::string bytes = painter.Update(screen, 0);
+  ASSERT_EQ(canvas.Paint(bytes), "");
+  EXPECT_EQ(canvas.pictures, 3) << "the whole screen, then rows 10 and 12..13";
+  EXPECT_EQ(canvas.picture_heights, (std::vector<int>{400, 16, 32}));
+  EXPECT_EQ(bytes.rfind("\x1b[10;13H\x1bP", 0), 0u);
+  EXPECT_NE(bytes.find("\x1b[12;1H\x1bP"), std::string::npos);
+  raster::Frame frame;
+  raster::RenderFrame(screen, *Fonts(), frame);
+  EXPECT_EQ(FirstDifference(canvas, frame), "");
+}
+
+TEST(Sixel, TwentyFourRowsLeaveTheHiddenRowOutOfThePicture) {
+  if (Fonts() == nullptr) GTEST_SKIP() << "no console fonts in " << kFontFolder;
+  Screen screen = test::ScreenOf(IntervalPlot());
+  raster::Frame frame;
+  raster::RenderFrame(screen, *Fonts(), frame);
+  SixelPainter painter(8, 16, *Fonts());
+  SixelCanvas canvas(640, 24 * 16, 8, 16);
+  ASSERT_EQ(canvas.Paint(painter.Update(screen, 24)), "");
+  EXPECT_EQ(canvas.picture_heights, std::vector<int>{24 * 16});
+  for (int y = 0; y < 24 * 16; ++y) {
+    const int model_y = y < 23 * 16 ? y : y + 16;  // the terminal's row 24 is the model's 25
+    for (int x = 0; x < 640; ++x) {
+      ASSERT_EQ(canvas.At(x, y), SixelColourOf(frame.At(x, model_y))) << x << "," << y;
+    }
+  }
+}
+
+TEST(Sixel, WithoutColourThePictureIsInGreys) {
+  if (Fonts() == nullptr) GTEST_SKIP() << "no console fonts in " << kFontFolder;
+  Screen screen;
+  screen.SetMode(9);  // 16 colours
+  for (int x = 0; x < 8; ++x) {
+    screen.Pixels().Set(x, 0, 4);       // red
+    screen.Pixels().Set(x + 8, 0, 14);  // yellow
+  }
+  SixelPainter painter(8, 16, *Fonts(), true);
+  SixelCanvas canvas(640, 400, 8, 16);
+  ASSERT_EQ(canvas.Paint(painter.Update(screen, 0)), "");
+  for (int x : {0, 8, 100}) {
+    const test::SixelColour c = canvas.At(x, 0);
+    EXPECT_EQ(c >> 16, c & 0xff) << x;
+    EXPECT_EQ(c >> 8 & 0xff, c & 0xff) << x;
+  }
+  EXPECT_LT(canvas.At(0, 0), canvas.At(8, 0)) << "red darker than yellow";
+  Renderer renderer({.colours = ColourMode::kNone, .graphics = Graphics::kSixel, .fonts = Fonts()});
+  SixelCanvas rendered(640, 400, 8, 16);
+  ASSERT_EQ(rendered.Paint(renderer.Update(screen)), "");
+  EXPECT_EQ(rendered.At(0, 0), canvas.At(0, 0));
+}
+
+// The renderer shows a graphics screen as a picture and the text screen as cells, clearing the
+// terminal between the two.
+TEST(Sixel, RendererSwitchesBetweenPicturesAndCells) {
+  if (Fonts() == nullptr) GTEST_SKIP() << "no console fonts in " << kFontFolder;
+  Renderer renderer({.graphics = Graphics::kSixel, .fonts = Fonts()});
+  Screen screen;
+  screen.Write("text", false);
+  std::string bytes = renderer.Update(screen);
+  EXPECT_EQ(bytes.find("\x1bP"), std::string::npos) << "the text screen in cells";
+  EXPECT_NE(bytes.find("text"), std::string::npos);
+
+  screen = test::ScreenOf(IntervalPlot());
+  bytes = renderer.Update(screen);
+  EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1H\x1bP", 0), 0u)
+      << "cleared, cursor hidden, the picture";
+  EXPECT_EQ(bytes.find("Plot of 95% CI"), std::string::npos) << "the text is in the picture";
+
+  screen = Screen();
+  bytes = renderer.Update(screen);
+  EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[2J", 0), 0u) << "the picture cleared away";
+  EXPECT_EQ(bytes.find("\x1bP"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lv::terminal
