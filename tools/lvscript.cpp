@@ -12,6 +12,7 @@
 #include "platform/frontends/headless/headless.h"
 #include "platform/hosts/posix/posix_host.h"
 #include "platform/machine.h"
+#include "platform/raster/png_pictures.h"
 #include "shell/lvsimu.h"
 
 namespace {
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     lv::PosixHost posix;
     lv::ScriptedHost host(front, posix);
     lv::Machine machine(front, host);
+    machine.console().SetPictureWriter(lv::raster::ConsoleFontPngPictures());
     if (program == "lvsimu") {
       return lv::RunHeadless(front, [&] {
         lv::shell::LvSimu app(machine, {.share_dir = share_dir});
