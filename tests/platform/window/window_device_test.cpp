@@ -35,7 +35,9 @@
 #endif
 
 #include "platform/errors.h"
+#include "platform/raster/png_pictures.h"
 #include "platform/screen.h"
+#include "tests/platform/raster/png_decode.h"
 #include "tests/platform/raster/psf_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -482,6 +484,25 @@ TEST_F(WindowDeviceTest, F12SavesAScreenPictureAndIsNoKey) {
   EXPECT_TRUE(pictures_.Exists("screen-1.json"));
   EXPECT_TRUE(pictures_.Exists("screen-2.json"));
   EXPECT_NE(pictures_.Read("screen-1.json").find("\"A"), std::string::npos);
+}
+
+TEST_F(WindowDeviceTest, F12SavesAPngOfWhatTheWindowShows) {
+  WindowRig rig(Options(), pictures_);
+  rig.machine.console().SetPictureWriter(raster::ConsoleFontPngPictures(fonts_.path()));
+  RunInWindow(rig.device, "test", [&] {
+    DrawPattern(rig.machine.screen(), 2);
+    rig.machine.console().Present();
+    PushKey(SDLK_F12);
+    PushText("x");
+    EXPECT_EQ(rig.machine.WaitKey(), "x");
+    const std::optional<raster::Frame> picture =
+        raster::testing::DecodePng(pictures_.Read("SCREEN01.PNG"));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, rig.device.FrameWidth());
+    EXPECT_EQ(picture->height, rig.device.FrameHeight());
+    EXPECT_TRUE(picture->pixels == rig.device.Frame());
+    throw ProgramExit{0};
+  });
 }
 
 TEST_F(WindowDeviceTest, ClosingTheWindowEndsTheProgramCleanly) {
