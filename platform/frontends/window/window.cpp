@@ -404,6 +404,8 @@ void WindowDevice::QueueSamples(std::span<const std::int16_t> samples) {
 void WindowDevice::PlayCue(std::span<const std::int16_t> samples) { QueueSamples(samples); }
 
 void WindowDevice::SetTitle(std::string_view subject) {
+  // The menu says what is open each time it is shown; the window system hears of changes only.
+  if (subject == impl_->subject) return;
   impl_->subject = subject;
   if (impl_->sdl_window != nullptr) SDL_SetWindowTitle(impl_->sdl_window, impl_->Title().c_str());
 }

@@ -42,8 +42,12 @@
 #include "tests/support/temp_dir.h"
 
 // In a sanitizer build: D-Bus, which SDL talks to for the input method and the screen saver,
-// keeps allocations for the life of the process; they are no leaks of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// keeps allocations for the life of the process; SDL 2.26 does not free what Xlib makes of a
+// window title that is not ASCII (its stack ends in Xlib, which has no frame pointers). They
+// are no leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libX11.so\n";
+}
 
 namespace lv {
 namespace {
