@@ -1,14 +1,4 @@
 // Databases: generating data sets (menu item A) and listing a database (menu item E).
-//
-// Error references of the groups of steps (each group runs under the installed handler; the
-// ones marked "own" install a handler of their own for their duration):
-//   4200  listing the database files of the data folder (own: "No .DBF files found")
-//   4300  testing that the database exists (own: the not-found message)
-//   4310  opening the database and reading its header and descriptors
-//   4320  closing a database whose opening failed (own: silent)
-//   4400  listing the records
-//   4500  writing a generated database: create, header, records, record count, close
-//   4510  closing a generated database whose writing failed (own: silent)
 #pragma once
 
 #include <cstdint>
@@ -22,7 +12,23 @@
 namespace lv::db {
 
 inline constexpr int kDatabaseChannel = 1;  // the open database, as a block file
-inline constexpr int kProbeChannel = 2;     // the existence test
+
+// Error references of the groups of steps. Each group runs under the installed handler but
+// those marked "own", which handle their errors themselves (Machine::Attempt).
+//   listing the data folder's database files (own: "No .DBF files found")
+inline constexpr std::int32_t kRefListFiles = 4200;
+//   testing that the database exists (own: the not-found message)
+inline constexpr std::int32_t kRefProbe = 4300;
+//   opening the database and reading its header and descriptors
+inline constexpr std::int32_t kRefOpen = 4310;
+//   closing a database whose opening failed (own: silent)
+inline constexpr std::int32_t kRefCloseUnread = 4320;
+//   listing the records
+inline constexpr std::int32_t kRefListRecords = 4400;
+//   writing a generated database: create, header, records, record count, close
+inline constexpr std::int32_t kRefWriteDataSet = 4500;
+//   dropping a generated database whose writing failed (own: silent)
+inline constexpr std::int32_t kRefDropDataSet = 4510;
 
 // The database the user works on. Name: with path and extension as the selection stores it,
 // or the generated name without extension.

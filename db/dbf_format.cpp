@@ -1,10 +1,12 @@
 #include "db/dbf_format.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "platform/errors.h"
 #include "platform/numbers.h"
@@ -51,7 +53,8 @@ Block HeaderBlock(const FieldTable& fields, std::uint16_t record_count, const st
   int widths = 0;
   for (const FieldInfo& field : fields) widths += field.Width;
   block[header::kVersion] = kVersionDbase3;
-  block[header::kYear] = static_cast<std::uint8_t>(((date.tm_year % 100) + 100) % 100);
+  // Years since 1900, as every dBASE reader expects; a date outside 1900..2155 has no byte.
+  block[header::kYear] = static_cast<std::uint8_t>(std::clamp(date.tm_year, 0, 255));
   block[header::kMonth] = static_cast<std::uint8_t>(date.tm_mon + 1);
   block[header::kDay] = static_cast<std::uint8_t>(date.tm_mday);
   Put16(block, header::kRecordCount, record_count);  // bytes 6-7 stay 0
@@ -125,6 +128,11 @@ void PatchRecordCount(BlockFile& file, std::uint16_t count) {
 
 // --- reading -------------------------------------------------------------------------------
 
+int UpdateYear(std::uint8_t year_byte) {
+  constexpr int kFirstDbaseYear = 80;  // 1980
+  return year_byte < kFirstDbaseYear ? 2000 + year_byte : 1900 + year_byte;
+}
+
 std::optional<HeaderReading> ReadDatabaseHeader(BlockFile& file) {
   const std::uint64_t size = file.Size();
   if (size < static_cast<std::uint64_t>(kBlockSize)) return std::nullopt;
@@ -139,6 +147,9 @@ std::optional<HeaderReading> ReadDatabaseHeader(BlockFile& file) {
   info.HeaderRecordLength = static_cast<int>(Get16(first, header::kRecordLength));
   info.RecordLength = info.HeaderRecordLength;
   info.FirstRecordOffset = static_cast<std::uint64_t>(info.HeaderLength);
+  info.LastUpdate = UpdateDate{.Year = UpdateYear(first[header::kYear]),
+                               .Month = first[header::kMonth],
+                               .Day = first[header::kDay]};
 
   // The descriptors end at a block that begins with byte 13; that byte must lie inside the
   // file, and there may be no more descriptors than the table holds.
@@ -196,30 +207,93 @@ std::optional<RecordText> ReadRecordText(BlockFile& file, const DatabaseInfo& in
 
 // --- field texts ---------------------------------------------------------------------------
 
+namespace {
+
+// Digits of a number text that carry its value: from the first non-zero digit on.
+int SignificantDigits(std::string_view body) {
+  const std::size_t first = body.find_first_of("123456789");
+  if (first == std::string_view::npos) return 0;
+  int digits = 0;
+  for (std::size_t i = first; i < body.size() && body[i] != 'E'; ++i) {
+    if (body[i] >= '0' && body[i] <= '9') ++digits;
+  }
+  return digits;
+}
+
+// The magnitude in fixed form with as many decimals as fit in `room` characters, written the
+// way NumberText writes it: no 0 before the point, no trailing zeros after it, no trailing
+// point. Empty when not even the whole part fits.
+std::string FixedBody(double magnitude, std::size_t room) {
+  for (int decimals = static_cast<int>(std::min<std::size_t>(room, 60)); decimals >= 0;
+       --decimals) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, magnitude);
+    std::string body = buffer;
+    if (body.find('.') != std::string::npos) {
+      while (body.back() == '0') body.pop_back();
+      if (body.back() == '.') body.pop_back();
+    }
+    if (body.rfind("0.", 0) == 0) body.erase(0, 1);
+    if (body.size() <= room) return body;
+  }
+  return {};
+}
+
+// The magnitude in exponent form ("1.235E+07": at least two exponent digits) with the most
+// significant digits, at most `max_digits`, that fit in `room` characters; empty when none fits.
+std::string ExponentBody(double magnitude, std::size_t room, int max_digits) {
+  for (int digits = max_digits; digits >= 1; --digits) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, magnitude);
+    std::string mantissa(buffer);
+    const std::size_t e = mantissa.find('e');
+    const int exponent = std::atoi(mantissa.c_str() + e + 1);
+    mantissa.resize(e);
+    if (mantissa.find('.') != std::string::npos) {
+      while (mantissa.back() == '0') mantissa.pop_back();
+      if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    char exponent_text[16];
+    std::snprintf(exponent_text, sizeof exponent_text, "E%c%02d", exponent < 0 ? '-' : '+',
+                  std::abs(exponent));
+    std::string body = mantissa + exponent_text;
+    if (body.size() <= room) return body;
+  }
+  return {};
+}
+
+// A finite, non-zero value in at most `width` characters, `positive_sign` before a value that is
+// not negative and "-" before one that is: of the fixed and exponent forms that fit, the one
+// that shows the most significant digits, the fixed form when they show as many. Empty when no
+// form fits.
+std::string MostDigitsWithin(double value, std::size_t width, std::string_view positive_sign,
+                             int max_exponent_digits) {
+  const std::string sign = value < 0 ? "-" : std::string(positive_sign);
+  if (width <= sign.size()) return {};
+  const std::size_t room = width - sign.size();
+  const double magnitude = std::fabs(value);
+  const std::string fixed = FixedBody(magnitude, room);
+  const std::string exponent = ExponentBody(magnitude, room, max_exponent_digits);
+  const int fixed_digits = fixed.empty() ? -1 : SignificantDigits(fixed);
+  const int exponent_digits = exponent.empty() ? -1 : SignificantDigits(exponent);
+  if (fixed_digits <= 0 && exponent_digits <= 0) return {};
+  return sign + (fixed_digits >= exponent_digits ? fixed : exponent);
+}
+
+// A single shows at most this many significant digits in the exponent form.
+constexpr int kFloatExponentDigits = 7;
+// A value read from another writer's text is a double.
+constexpr int kDoubleExponentDigits = 15;
+
+}  // namespace
+
 std::string NumberTextWithin(float value, int width) {
   std::string text = NumberText(value);
   const auto limit = static_cast<std::size_t>(std::max(width, 0));
   if (text.size() <= limit) return text;
-  if (text.find_first_of("ED") != std::string::npos) {
-    // The same value with fewer significant digits, in the same sign-mantissa-exponent form.
-    for (int digits = 6; digits >= 1; --digits) {
-      char buffer[64];
-      std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1,
-                    std::fabs(static_cast<double>(value)));
-      std::string mantissa(buffer);
-      const std::size_t e = mantissa.find('e');
-      const int exponent = std::atoi(mantissa.c_str() + e + 1);
-      mantissa.resize(e);
-      if (mantissa.find('.') != std::string::npos) {
-        while (mantissa.back() == '0') mantissa.pop_back();
-        if (mantissa.back() == '.') mantissa.pop_back();
-      }
-      char exponent_text[16];
-      std::snprintf(exponent_text, sizeof exponent_text, "E%c%02d", exponent < 0 ? '-' : '+',
-                    std::abs(exponent));
-      std::string shorter = (value < 0 ? "-" : " ") + mantissa + exponent_text;
-      if (shorter.size() <= limit) return shorter;
-    }
+  if (std::isfinite(value) && value != 0.0f) {
+    std::string within = MostDigitsWithin(value, limit, " ", kFloatExponentDigits);
+    if (!within.empty()) return within;
   }
   text.resize(limit);
   return text;
@@ -295,14 +369,69 @@ std::string FieldValue(const RecordText& record, const FieldInfo& field) {
              static_cast<std::size_t>(field.Width));
 }
 
+namespace {
+
+bool StartsWithWord(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) != word[i]) return false;
+  }
+  return true;
+}
+
+// The number of a numeric field's text: its leading number, or, for the infinities and NaN that
+// some writers store as words ("INF", "-inf", "NAN"), those values, so that they show as what
+// they are and not as 0.
+double FieldNumber(std::string_view text) {
+  std::size_t i = text.find_first_not_of(" \t");
+  if (i == std::string_view::npos) return 0;
+  const bool negative = text[i] == '-';
+  if (text[i] == '-' || text[i] == '+') ++i;
+  const std::string_view rest = text.substr(i);
+  if (StartsWithWord(rest, "INF")) {
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  }
+  if (StartsWithWord(rest, "NAN")) return std::numeric_limits<double>::quiet_NaN();
+  return ReadNumber(text);
+}
+
+// A number too wide for its column, in exactly `width` characters: the "%" that marks an
+// overflow and the value with the most significant digits that fit, right-aligned like the
+// numbers of the column ("%1.235E+10", "  %-INF"); "%" and "*" to the width when not even one
+// digit fits. The row keeps its columns and never reaches past the screen's edge.
+std::string OverflowText(double value, std::size_t width) {
+  if (width == 0) return {};
+  std::string body;
+  if (std::isnan(value)) {
+    body = "NaN";
+  } else if (std::isinf(value)) {
+    body = value < 0 ? "-INF" : "INF";
+  } else {
+    body = MostDigitsWithin(value, width - 1, "", kDoubleExponentDigits);
+  }
+  if (body.empty() || body.size() > width - 1) return "%" + std::string(width - 1, '*');
+  return std::string(width - 1 - body.size(), ' ') + "%" + body;
+}
+
+}  // namespace
+
 std::string ListedFieldText(const FieldInfo& field, std::string_view text) {
+  const auto width = static_cast<std::size_t>(std::max(field.Width, 0));
   if (field.Type == "C" || field.Type == "L") return std::string(text);
-  if (field.Type == "D") return Mid(text, 5, 2) + "/" + Mid(text, 7, 2) + "/" + Mid(text, 3, 2);
+  if (field.Type == "D") {
+    std::string date = Mid(text, 5, 2) + "/" + Mid(text, 7, 2) + "/" + Mid(text, 3, 2);
+    if (date.size() > width) date.resize(width);  // a date field too narrow for its slashes
+    return date;
+  }
   std::string number(text);
   if (const std::size_t percent = number.find('%'); percent != std::string::npos) {
     number[percent] = ' ';
   }
-  return FormatNumber(ColumnFormat(field), ReadNumber(number));
+  const double value = FieldNumber(number);
+  std::string listed = FormatNumber(ColumnFormat(field), value);
+  if (listed.size() > width || !std::isfinite(value)) listed = OverflowText(value, width);
+  return listed;
 }
 
 }  // namespace lv::db

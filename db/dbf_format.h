@@ -27,7 +27,7 @@ inline constexpr std::uint8_t kLiveRecord = 0x20;  // deletion flag of a record 
 // Header block (block 1), byte offsets.
 namespace header {
 inline constexpr int kVersion = 0;        // 3, or 131 with memo fields
-inline constexpr int kYear = 1;           // last update: year, last two digits
+inline constexpr int kYear = 1;           // last update: year - 1900 (see UpdateYear)
 inline constexpr int kMonth = 2;          //   month 1..12
 inline constexpr int kDay = 3;            //   day 1..31
 inline constexpr int kRecordCount = 4;    // 32-bit count; written as 16 bits and two 0 bytes
@@ -56,6 +56,20 @@ struct FieldInfo {
 // Entries in descriptor order; never more than kMaxFields.
 using FieldTable = std::vector<FieldInfo>;
 
+// The date of a file's last update, from header bytes 1-3.
+struct UpdateDate {
+  int Year = 0;   // four digits
+  int Month = 0;  // 1..12 in a sound file
+  int Day = 0;    // 1..31 in a sound file
+};
+
+// The year a header's year byte means. dBASE counts it from 1900 (126 for 2026), and so does
+// this writer; some writers, this one's earlier versions among them, stored the year's last two
+// digits instead. No dBASE file was written before 1980, so a byte below 80 is taken for such
+// two digits of a year from 2000 on (26 for 2026): 0..79 give 2000..2079, 80..255 give
+// 1980..2155. The two readings of a year from 2000 to 2079 then agree.
+int UpdateYear(std::uint8_t year_byte);
+
 struct DatabaseInfo {
   // Header bytes 4-7 as an unsigned 32-bit number (this writer keeps bytes 6-7 at 0).
   std::uint32_t RecordCount = 0;
@@ -64,6 +78,7 @@ struct DatabaseInfo {
   int HeaderRecordLength = 0;  // Lh, header bytes 10-11
   int RecordLength = 0;        // L = 1 + the sum of the widths
   std::uint64_t FirstRecordOffset = 0;
+  UpdateDate LastUpdate;  // header bytes 1-3
 };
 
 // One record's bytes after the deletion flag (L - 1 characters) and whether it is deleted.
@@ -116,16 +131,17 @@ std::optional<RecordText> ReadRecordText(BlockFile& file, const DatabaseInfo& in
 
 // --- field texts ---------------------------------------------------------------------------
 
-// The text that a generated value is stored as: its NumberText, left-aligned and padded with
-// blanks to the width. An exponent form too long for the width is written with fewer
-// significant digits, the exponent kept (" 1.235E+07" for 12345678 in 10 characters).
+// The text that a generated value is stored as: its NumberTextWithin the width, left-aligned
+// and padded with blanks to the width.
 std::string FieldText(float value, int width);
 // The same text, written into out[0 .. width - 1] (for the record being built).
 void PutFieldText(float value, int width, char* out);
 
-// The number text of `value` in at most `width` characters: NumberText when it fits, else the
-// exponent form with as many significant digits as fit; only when not even one digit and the
-// exponent fit is it cut to the width.
+// The number text of `value` in at most `width` characters: NumberText when it fits; else, of
+// the forms that fit, the one with the most significant digits: a fixed form (the value's
+// digits, rounded to the decimals that fit: " 21474836" for 21474836 in 10 characters) or, where
+// that shows fewer digits, the exponent form (" 1.235E-08" for 1.234567E-08, " 3.403E+38"), the
+// fixed form when they show as many. Only when no form shows a digit is it cut to the width.
 std::string NumberTextWithin(float value, int width);
 
 // The "#" pattern a numeric field is listed with: width - decimals - 1 "#", ".", decimals "#";
@@ -137,8 +153,12 @@ std::string ColumnFormat(const FieldInfo& field);
 std::string FieldValue(const RecordText& record, const FieldInfo& field);
 
 // How a listing shows a field's text: character and logical fields as stored, dates as
-// MM/DD/YY, everything else as its number in the field's ColumnFormat (a first "%" in the text
-// counts as a blank). Error 5 from ColumnFormat for a numeric field it cannot form.
+// MM/DD/YY (cut to the width of a narrower field), everything else as its number in the field's
+// ColumnFormat (a first "%" in the text counts as a blank; "INF" and "NAN" in any case, with a
+// sign or not, are the infinities and NaN). A number too wide for the field, or not finite, is
+// shown in exactly the field's width as "%" and the value with the most significant digits that
+// fit ("%1.235E+10", "%-INF"), right-aligned; as "%" and "*" when no digit fits. So no listed
+// text is wider than its field. Error 5 from ColumnFormat for a numeric field it cannot form.
 std::string ListedFieldText(const FieldInfo& field, std::string_view text);
 
 }  // namespace lv::db

@@ -64,7 +64,7 @@ void Databases::ListValues() {
     LastColumn = ColumnsFrom(FirstColumn);
   }
 
-  machine_.Step(4400, [&] {
+  machine_.Step(kRefListRecords, [&] {
     ListHeading();
     BlockFile& file = machine_.Blocks(kDatabaseChannel);
     for (std::uint64_t r = 1; r <= Info.RecordCount; ++r) {

@@ -42,11 +42,8 @@ void Databases::SelectDatabase() {
   machine_.WriteLine();
   machine_.WriteLine("Database files " + settings_.DataPath + "*.DBF");
   machine_.WriteLine();
-  bool listed = true;
-  {
-    HandlerScope own(machine_.handlers(), [&](const RuntimeError&) { listed = false; });
-    machine_.Step(4200, [&] { machine_.ListFiles(settings_.DataPath + "*.DBF"); });
-  }
+  const bool listed =
+      !machine_.Attempt(kRefListFiles, [&] { machine_.ListFiles(settings_.DataPath + "*.DBF"); });
   if (listed) {
     machine_.WriteLine();
   } else {
@@ -102,23 +99,20 @@ void Databases::DatabaseNotFound() {
 void Databases::OpenDatabase() {
   machine_.Close(kDatabaseChannel);
 
-  // Opening a block file creates a missing one, so the test for existence comes first.
-  bool exists = true;
-  {
-    HandlerScope own(machine_.handlers(), [&](const RuntimeError&) { exists = false; });
-    machine_.Step(4300, [&] {
-      machine_.OpenTextRead(kProbeChannel, CurrentDatabase.Name);
-      machine_.Close(kProbeChannel);
-    });
-  }
+  // Only a regular file can be a database. The test looks at what the name names without
+  // opening it: a FIFO would wait for a writer, a device or a huge file would be read for ever.
+  bool exists = false;
+  machine_.Attempt(kRefProbe, [&] {
+    exists = machine_.StatusOf(CurrentDatabase.Name).kind == FileStatus::Kind::kFile;
+  });
   if (!exists) {
     DatabaseNotFound();
     return;
   }
 
   bool accepted = false;
-  const bool read = machine_.Step(4310, [&] {
-    machine_.OpenBlockFile(kDatabaseChannel, CurrentDatabase.Name);
+  const bool read = machine_.Step(kRefOpen, [&] {
+    machine_.OpenBlockRead(kDatabaseChannel, CurrentDatabase.Name);
     CurrentDatabase.IsOpen = 1;
     toolkit_.ResetScreen();
     toolkit_.SetPair(toolkit_.colours().WindowPair);
@@ -136,10 +130,7 @@ void Databases::OpenDatabase() {
   if (read && accepted) return;
 
   // Not a database (or it could not be read): nothing stays open.
-  {
-    HandlerScope own(machine_.handlers(), [](const RuntimeError&) {});
-    machine_.Step(4320, [&] { machine_.Close(kDatabaseChannel); });
-  }
+  machine_.Attempt(kRefCloseUnread, [&] { machine_.Close(kDatabaseChannel); });
   if (read) {
     DatabaseNotFound();
   } else {

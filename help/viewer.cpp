@@ -14,7 +14,7 @@ namespace lv::help {
 namespace {
 
 constexpr int kBoxTop = 1;
-constexpr float kBoxLeft = 1;
+constexpr int kBoxLeft = 1;
 constexpr int kBoxWidth = static_cast<int>(kTextWidth) + 1;  // the text and the blank before it
 constexpr int kBottomRow = kBoxTop + kTextRows + 1;
 constexpr char kHorizontal = static_cast<char>(196);

@@ -25,6 +25,9 @@ void Console::Present() {
 }
 
 void Console::TakeBack(HandOver why) {
+  // Meanwhile the device may have shown another machine's screen (a program of the same
+  // executable run as the command).
+  device_.Attach(screen_);
   device_.Reclaim(why);
   Present();
 }

@@ -40,7 +40,8 @@ class Device {
  public:
   virtual ~Device() = default;
 
-  // The model the device shows; called once, by the console, before anything else.
+  // The model the device shows; called by the console before anything else, and again when it
+  // takes the device back after a hand-over.
   virtual void Attach(const Screen& /*screen*/) {}
 
   // Shows the model as it is now. The device draws only what it needs to (what changed, or

@@ -44,6 +44,10 @@ void FileSystem::Remove(const std::string& host_path) {
   throw RuntimeError(kPathFileAccessError, host_path + ": cannot be removed here");
 }
 
+NewFile FileSystem::CreateBeside(const std::string& host_path) {
+  throw RuntimeError(kPathFileAccessError, host_path + ": no file can be made beside it here");
+}
+
 void WriteWholeFile(FileSystem& fs, const std::string& host_path, std::string_view bytes) {
   fs.Open(host_path, OpenMode::kReplace)->Write(0, bytes.data(), bytes.size());
 }
@@ -80,6 +84,9 @@ std::string MatchPart(FileSystem& fs, const std::string& dir, std::string_view p
 
 void CheckDosName(std::string_view dos_name) {
   if (dos_name.empty()) throw RuntimeError(kBadFileName, "empty file name");
+  if (HasControlCharacter(dos_name)) {
+    throw RuntimeError(kBadFileName, "a control character in the file name");
+  }
   if (dos_name.size() >= 2 && dos_name[1] == ':') {
     throw RuntimeError(kPathNotFound, std::string(dos_name) + ": no drives here");
   }
@@ -108,6 +115,13 @@ std::string ResolveName(FileSystem& fs, const std::string& root, std::string_vie
 }
 
 }  // namespace
+
+bool HasControlCharacter(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code < 0x20 || code == 0x7F;
+  });
+}
 
 std::string HostPath(FileSystem& fs, const std::string& root, std::string_view dos_name) {
   CheckDosName(dos_name);
@@ -169,13 +183,17 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
-TextReader::TextReader(std::unique_ptr<FileHandle> file) {
+TextReader::TextReader(std::unique_ptr<FileHandle> file, std::uint64_t limit) {
   // These are small settings files: read all of it at once.
   char chunk[4096];
   std::uint64_t offset = 0;
   for (;;) {
     const std::size_t n = file->Read(offset, chunk, sizeof chunk);
     if (n == 0) break;
+    if (offset + n > limit) {
+      throw RuntimeError(kPathFileAccessError,
+                         "a text file of more than " + std::to_string(limit) + " bytes");
+    }
     data_.append(chunk, n);
     offset += n;
   }
@@ -322,8 +340,15 @@ std::uint64_t BlockOffset(std::int64_t k) {
 // window_valid_ on (beyond the end of the file). Bytes [dirty_begin_, dirty_end_) are not yet in
 // the host file.
 
-BlockFile::BlockFile(std::unique_ptr<FileHandle> file) : file_(std::move(file)) {
+BlockFile::BlockFile(std::unique_ptr<FileHandle> file, Access access)
+    : file_(std::move(file)), access_(access) {
   size_ = file_->Size();
+}
+
+void BlockFile::CheckWritable() const {
+  if (access_ == Access::kReadOnly) {
+    throw RuntimeError(kBadFileMode, "the file is open for reading only");
+  }
 }
 
 BlockFile::~BlockFile() {
@@ -347,6 +372,7 @@ void BlockFile::Load(std::uint64_t window_start) {
       window_valid_ = file_->Read(window_start, window_.data(), want);
     } catch (...) {
       window_.clear();
+      failed_ = true;
       throw;
     }
   }
@@ -363,6 +389,7 @@ Block BlockFile::ReadBlock(std::int64_t k) {
 }
 
 void BlockFile::WriteBlock(std::int64_t k, const Block& block) {
+  CheckWritable();
   const std::uint64_t offset = BlockOffset(k);
   if (window_.empty() || offset < window_start_ || offset >= window_start_ + kWindowSize) {
     Load(offset - offset % kWindowSize);
@@ -383,8 +410,14 @@ void BlockFile::WriteBlock(std::int64_t k, const Block& block) {
 }
 
 void BlockFile::Truncate(std::uint64_t size) {
+  CheckWritable();
   Flush();
-  file_->Truncate(size);
+  try {
+    file_->Truncate(size);
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
   size_ = size;
   // The window may hold bytes that are now cut off: load it afresh when next needed.
   window_.clear();
@@ -394,9 +427,24 @@ void BlockFile::Truncate(std::uint64_t size) {
 void BlockFile::Flush() {
   if (!dirty_) return;
   // On failure the range stays pending, so a later Flush may still save it.
-  file_->Write(window_start_ + dirty_begin_, window_.data() + dirty_begin_,
-               dirty_end_ - dirty_begin_);
+  try {
+    file_->Write(window_start_ + dirty_begin_, window_.data() + dirty_begin_,
+                 dirty_end_ - dirty_begin_);
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
   dirty_ = false;
+}
+
+void BlockFile::Sync() {
+  Flush();
+  try {
+    file_->Sync();
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -416,14 +464,17 @@ std::string JoinHostPath(const std::string& dir, std::string_view name) {
 
 std::size_t MemoryFile::Read(std::uint64_t offset, void* data, std::size_t size) {
   if (offset >= bytes_->size()) return 0;
-  const std::size_t n = std::min<std::size_t>(size, bytes_->size() - offset);
-  std::memcpy(data, bytes_->data() + offset, n);
+  const auto start = static_cast<std::size_t>(offset);
+  const std::size_t n = std::min<std::size_t>(size, bytes_->size() - start);
+  std::memcpy(data, bytes_->data() + start, n);
   return n;
 }
 
 void MemoryFile::Write(std::uint64_t offset, const void* data, std::size_t size) {
-  if (bytes_->size() < offset + size) bytes_->resize(offset + size, '\0');
-  std::memcpy(bytes_->data() + offset, data, size);
+  if (offset > bytes_->max_size() - size) throw RuntimeError(kDiskFull, "memory file full");
+  const auto start = static_cast<std::size_t>(offset);
+  if (bytes_->size() < start + size) bytes_->resize(start + size, '\0');
+  std::memcpy(bytes_->data() + start, data, size);
 }
 
 }  // namespace lv

@@ -25,6 +25,10 @@ class FileHandle {
   virtual void Write(std::uint64_t offset, const void* data, std::size_t size) = 0;
   virtual std::uint64_t Size() = 0;
   virtual void Truncate(std::uint64_t size) = 0;
+  // Makes what was written reach the medium: a host may only queue a write and fail it later (a
+  // full disk on a network share), and this is where that failure shows. The default has
+  // nothing to do.
+  virtual void Sync() {}
 };
 
 // A file held in memory, its bytes shared with whoever made it (tests, the fuzz target).
@@ -34,7 +38,9 @@ class MemoryFile : public FileHandle {
   std::size_t Read(std::uint64_t offset, void* data, std::size_t size) override;
   void Write(std::uint64_t offset, const void* data, std::size_t size) override;
   std::uint64_t Size() override { return bytes_->size(); }
-  void Truncate(std::uint64_t size) override { bytes_->resize(size, '\0'); }
+  void Truncate(std::uint64_t size) override {
+    bytes_->resize(static_cast<std::size_t>(size), '\0');
+  }
 
  private:
   std::shared_ptr<std::string> bytes_;
@@ -64,6 +70,13 @@ struct FileStatus {
   std::uint64_t size = 0;  // kFile: its bytes
 };
 
+// A file made beside another to become its new content (see FileSystem::CreateBeside).
+struct NewFile {
+  std::unique_ptr<FileHandle> file;
+  std::string path;      // its own host path, until it is renamed
+  std::string replaces;  // the host path whose place it takes (a link's target for a link)
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -79,6 +92,12 @@ class FileSystem {
   virtual void Rename(const std::string& from, const std::string& to);
   // Removes a file. The default cannot (error 75).
   virtual void Remove(const std::string& host_path);
+  // A new, empty file in the folder of `host_path` under a name of its own (one that no "*.DBF"
+  // pattern matches), to take the place of `host_path` by Rename once it is complete, or to be
+  // dropped by Remove; until then the file at `host_path` stays exactly as it was. Refused like
+  // an opening for writing when `host_path` is a file that may not be written (error 70), a
+  // folder or no regular file (error 75). The default cannot (error 75).
+  virtual NewFile CreateBeside(const std::string& host_path);
 };
 
 // Creates or replaces a file with these bytes.
@@ -89,9 +108,14 @@ void WriteWholeFile(FileSystem& fs, const std::string& host_path, std::string_vi
 // Maps a DOS name ("DATA\TEST.dbf") to a host path below `root` (relative names) or from the
 // host's root (names that begin with a separator). "\" and "/" both separate; each part is
 // matched against what exists regardless of case, and a part that does not exist keeps the
-// case it was given. A drive letter ("D:") names no folder here: error 76. An empty name is
-// error 64 (bad file name).
+// case it was given. A drive letter ("D:") names no folder here: error 76. An empty name, or one
+// that holds a control character (codes 0..31 and 127: a NUL would cut the name short), is error
+// 64 (bad file name).
 std::string HostPath(FileSystem& fs, const std::string& root, std::string_view dos_name);
+
+// Whether a name holds a control character: the host's calls would see such a name cut short at
+// a NUL, or take it for something else, so it names no file or program.
+bool HasControlCharacter(std::string_view name);
 
 // Names compared as DOS compares them: ASCII letters without regard to case.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
@@ -109,11 +133,17 @@ std::vector<std::string> MatchingFiles(FileSystem& fs, const std::string& root,
 
 // --- text files ----------------------------------------------------------------------------
 
+// The text files the programs read are small settings files, read whole at once; a file larger
+// than this is no settings file.
+inline constexpr std::uint64_t kTextFileLimit = 1 << 20;
+
 // A text file open for reading: lines end in CR LF (a lone LF is accepted); a 0x1A byte ends
 // the file.
 class TextReader {
  public:
-  explicit TextReader(std::unique_ptr<FileHandle> file);
+  // Reads the whole file; error 75 when it holds more than `limit` bytes (reading stops there,
+  // so a file that grows while it is read costs no more).
+  explicit TextReader(std::unique_ptr<FileHandle> file, std::uint64_t limit = kTextFileLimit);
   bool AtEnd() const;
   // The rest of the line, without its line end. Error 62 at the end of the file.
   std::string ReadLine();
@@ -161,7 +191,10 @@ using Block = std::array<std::uint8_t, kBlockSize>;
 // the bytes that exist followed by zero bytes; writing a block past the end extends the file.
 class BlockFile {
  public:
-  explicit BlockFile(std::unique_ptr<FileHandle> file);
+  // A file open for reading only refuses every write: writing to it is a program error
+  // (error 54, bad file mode), and the host file is never opened for writing.
+  enum class Access { kReadWrite, kReadOnly };
+  explicit BlockFile(std::unique_ptr<FileHandle> file, Access access = Access::kReadWrite);
   ~BlockFile();
   BlockFile(const BlockFile&) = delete;
   BlockFile& operator=(const BlockFile&) = delete;
@@ -173,16 +206,26 @@ class BlockFile {
   // Cuts (or extends with zero bytes) the file to `size` bytes.
   void Truncate(std::uint64_t size);
   void Flush();
+  // Flush, then make the host file's content reach the medium (FileHandle::Sync).
+  void Sync();
+  // Forgets what is pending without writing it, for a file about to be dropped.
+  void DiscardPending() { dirty_ = false; }
+  // Whether a read, write or resize of the host file has failed: the file may then hold other
+  // bytes than those written.
+  bool Failed() const { return failed_; }
 
  private:
   void Load(std::uint64_t window_start);
+  void CheckWritable() const;
   std::unique_ptr<FileHandle> file_;
+  Access access_;
   std::uint64_t size_ = 0;
   std::vector<std::uint8_t> window_;
   std::uint64_t window_start_ = 0;  // file offset of window_[0]
   std::size_t window_valid_ = 0;    // bytes of window_ that mirror or replace the file
   bool dirty_ = false;
   std::size_t dirty_begin_ = 0, dirty_end_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace lv

@@ -9,9 +9,35 @@ namespace lv {
 
 // An open file channel: one of the three kinds of file.
 struct Machine::Channel {
+  // A block file written beside the file whose place it is to take.
+  struct Replacement {
+    FileSystem* files = nullptr;
+    std::string path;      // the new file, until it is renamed
+    std::string replaces;  // the file it replaces
+  };
+
+  Channel() = default;
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+  // A replacement still here was never completed: it goes, and the old file stays.
+  ~Channel() { DropReplacement(); }
+
+  void DropReplacement() noexcept {
+    if (!replacement) return;
+    if (blocks) blocks->DiscardPending();
+    blocks.reset();
+    try {
+      replacement->files->Remove(replacement->path);
+    } catch (...) {
+      // Nothing is left to report to; the host's guard removes it if the process ends by a signal.
+    }
+    replacement.reset();
+  }
+
   std::unique_ptr<TextReader> reader;
   std::unique_ptr<TextWriter> writer;
   std::unique_ptr<BlockFile> blocks;
+  std::optional<Replacement> replacement;
 };
 
 namespace {
@@ -28,7 +54,8 @@ Machine::Machine(Device& device, Host& host, MachineOptions options)
       console_(device_, screen_, host_.Files(), options_.current_dir) {}
 
 Machine::~Machine() {
-  // Pending writes reach their files; errors no longer have anyone to report to.
+  // Pending writes reach their files; errors no longer have anyone to report to. A replacement
+  // still open was never completed (the program was interrupted): the old file stays.
   channels_.clear();
 }
 
@@ -152,6 +179,10 @@ std::string Machine::HostPathOf(std::string_view name) {
   return HostPath(host_.Files(), options_.current_dir, name);
 }
 
+FileStatus Machine::StatusOf(std::string_view name) {
+  return host_.Files().Status(HostPathOf(name));
+}
+
 Machine::Channel& Machine::Open(int channel) {
   if (channel < 1 || channel > kMaxChannel) throw RuntimeError(kBadFileNumber);
   if (channels_.count(channel) != 0) throw RuntimeError(kFileAlreadyOpen);
@@ -159,7 +190,17 @@ Machine::Channel& Machine::Open(int channel) {
 }
 
 void Machine::OpenTextRead(int channel, std::string_view name) {
-  auto handle = host_.Files().Open(HostPathOf(name), OpenMode::kRead);
+  const std::string path = HostPathOf(name);
+  // A device or a FIFO would be read for ever, or wait for a writer; a huge file would fill the
+  // memory: none of them is a text file the programs can read.
+  const FileStatus status = host_.Files().Status(path);
+  if (status.kind == FileStatus::Kind::kFolder || status.kind == FileStatus::Kind::kOther) {
+    throw RuntimeError(kPathFileAccessError, path + ": not a file");
+  }
+  if (status.kind == FileStatus::Kind::kFile && status.size > kTextFileLimit) {
+    throw RuntimeError(kPathFileAccessError, path + ": too large for a text file");
+  }
+  auto handle = host_.Files().Open(path, OpenMode::kRead);
   Open(channel).reader = std::make_unique<TextReader>(std::move(handle));
 }
 
@@ -171,6 +212,26 @@ void Machine::OpenTextWrite(int channel, std::string_view name) {
 void Machine::OpenBlockFile(int channel, std::string_view name) {
   auto handle = host_.Files().Open(HostPathOf(name), OpenMode::kReadWrite);
   Open(channel).blocks = std::make_unique<BlockFile>(std::move(handle));
+}
+
+void Machine::OpenBlockRead(int channel, std::string_view name) {
+  auto handle = host_.Files().Open(HostPathOf(name), OpenMode::kRead);
+  Open(channel).blocks =
+      std::make_unique<BlockFile>(std::move(handle), BlockFile::Access::kReadOnly);
+}
+
+void Machine::OpenBlockReplacement(int channel, std::string_view name) {
+  const std::string path = HostPathOf(name);
+  Channel& opened = Open(channel);
+  try {
+    NewFile created = host_.Files().CreateBeside(path);
+    opened.blocks = std::make_unique<BlockFile>(std::move(created.file));
+    opened.replacement =
+        Channel::Replacement{&host_.Files(), std::move(created.path), std::move(created.replaces)};
+  } catch (...) {
+    channels_.erase(channel);
+    throw;
+  }
 }
 
 namespace {
@@ -211,8 +272,45 @@ void Machine::Close(int channel) {
   if (it == channels_.end()) return;
   std::unique_ptr<Channel> closing = std::move(it->second);
   channels_.erase(it);
+  if (closing->replacement) {
+    Commit(*closing);
+    return;
+  }
   if (closing->writer) closing->writer->Flush();
   if (closing->blocks) closing->blocks->Flush();
+}
+
+// Pre: the channel holds a replacement. Whatever happens, it holds none afterwards.
+void Machine::Commit(Channel& channel) {
+  // A write that failed was reported where it failed: the new file is incomplete and goes.
+  if (channel.blocks->Failed()) {
+    channel.DropReplacement();
+    return;
+  }
+  try {
+    // On the medium and closed before it takes the old file's place.
+    channel.blocks->Sync();
+    channel.blocks.reset();
+    channel.replacement->files->Rename(channel.replacement->path, channel.replacement->replaces);
+    channel.replacement.reset();
+  } catch (...) {
+    channel.DropReplacement();
+    throw;
+  }
+}
+
+void Machine::Discard(int channel) {
+  auto it = channels_.find(channel);
+  if (it == channels_.end()) return;
+  std::unique_ptr<Channel> closing = std::move(it->second);
+  channels_.erase(it);
+  closing->DropReplacement();
+  try {
+    if (closing->writer) closing->writer->Flush();
+    if (closing->blocks) closing->blocks->Flush();
+  } catch (const RuntimeError&) {
+    // Discarding never fails.
+  }
 }
 
 void Machine::CloseAll() {
@@ -247,6 +345,7 @@ void Machine::ListFiles(std::string_view pattern) {
 // --- programs --------------------------------------------------------------------------------
 
 void Machine::StartProgram(const std::string& name) {
+  if (HasControlCharacter(name)) throw RuntimeError(kBadFileName, "a control character in " + name);
   std::optional<std::string> program = host_.FindProgram(options_.current_dir, name);
   if (!program) throw RuntimeError(kFileNotFound, "program " + name + " not found");
   try {

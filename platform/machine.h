@@ -91,9 +91,20 @@ class Machine {
   void PlayTune(std::string_view music);
 
   // --- files: channels 1..15, as the programs number them -------------------------------------
-  void OpenTextRead(int channel, std::string_view name);   // error 53 when missing
+  // Error 53 when missing; error 75 for anything but a regular file of at most kTextFileLimit
+  // bytes (a folder, a device, a FIFO), found before anything is read.
+  void OpenTextRead(int channel, std::string_view name);
   void OpenTextWrite(int channel, std::string_view name);  // created or replaced
   void OpenBlockFile(int channel, std::string_view name);  // created when missing
+  // A block file for reading only: error 53 when missing; the host file is opened for reading,
+  // so a file that cannot be written can still be read, and a write to it is error 54.
+  void OpenBlockRead(int channel, std::string_view name);
+  // A new, empty block file that replaces the named one only when it is complete: it is written
+  // beside it, and Close puts it in the named file's place once every write has succeeded.
+  // Until then the file of that name stays exactly as it was; the new one is dropped when a
+  // write fails, when the channel is discarded, and when the machine ends with it still open
+  // (the program was interrupted). Refused (error 70) when the named file may not be written.
+  void OpenBlockReplacement(int channel, std::string_view name);
   std::string ReadLineFrom(int channel);
   std::string ReadItemText(int channel);
   double ReadItemNumber(int channel);
@@ -102,7 +113,13 @@ class Machine {
   Block ReadBlock(int channel, std::int64_t k);
   void WriteBlock(int channel, std::int64_t k, const Block& block);
   BlockFile& Blocks(int channel);
+  // Writes what is pending and closes the channel; a replacement takes its file's place (or is
+  // dropped, without another error, when one of its writes has failed). Closing a channel that
+  // is not open does nothing.
   void Close(int channel);
+  // Closes the channel without keeping what was written as a replacement: the file it was to
+  // replace stays as it was. Other channels close as Close closes them. Never fails.
+  void Discard(int channel);
   void CloseAll();
   // Writes the names of the files that match a DOS pattern on the screen, in rows of up to four
   // 18-character columns, then a line end. Error 53 when none match, 76 when the folder cannot
@@ -110,6 +127,8 @@ class Machine {
   void ListFiles(std::string_view pattern);
   // The host path of a DOS name (see HostPath).
   std::string HostPathOf(std::string_view name);
+  // What a DOS name names, found without opening or reading it (errors of HostPath aside).
+  FileStatus StatusOf(std::string_view name);
   FileSystem& file_system() { return host_.Files(); }
   const std::string& current_dir() const { return options_.current_dir; }
 
@@ -151,6 +170,7 @@ class Machine {
  private:
   struct Channel;
   Channel& Open(int channel);
+  void Commit(Channel& channel);
   Channel& Existing(int channel);
   std::uint8_t PenColour(int colour) const;
 

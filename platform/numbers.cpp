@@ -1,7 +1,10 @@
 #include "platform/numbers.h"
 
+#include <locale.h>
+#include <stdlib.h>
 #include <algorithm>
-#include <charconv>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -20,6 +23,12 @@ constexpr int kFixedExponentLimit = 7;
 std::string SignText(bool negative) { return negative ? "-" : " "; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The C locale, made once: the decimal point of number texts is always ".".
+locale_t CLocale() {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c_locale;
+}
 
 // "E+07", "E-45": at least two exponent digits.
 std::string ExponentText(int exponent) {
@@ -127,9 +136,7 @@ double ReadNumber(std::string_view text) {
     }
   }
   if (!seen_digit) return 0.0;
-  const std::size_t mantissa_end = number.size();
 
-  int exponent = 0;
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
     std::size_t j = i + 1;
     std::string exponent_text;
@@ -137,29 +144,15 @@ double ReadNumber(std::string_view text) {
     const std::size_t first_digit = j;
     while (j < text.size() && IsDigit(text[j])) exponent_text += text[j++];
     // A letter without exponent digits is not part of the number ("12e" reads as 12).
-    if (j > first_digit) {
-      number += "e" + exponent_text;
-      // Only its rough size matters (for telling overflow from underflow), so it saturates.
-      for (std::size_t k = first_digit; k < j; ++k) {
-        exponent = std::min(exponent * 10 + (text[k] - '0'), 100000);
-      }
-      if (text[i + 1] == '-') exponent = -exponent;
-    }
+    if (j > first_digit) number += "e" + exponent_text;
   }
 
-  double value = 0.0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Overflow or underflow: tell them apart by the decimal position of the first significant
-    // digit (1 for "5", -2 for ".005") plus the exponent.
-    const std::string_view mantissa(number.data(), mantissa_end);
-    const std::size_t first = mantissa.find_first_of("123456789");
-    if (first == std::string_view::npos) return 0.0;
-    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-    const long long position = first < point ? static_cast<long long>(point - first)
-                                             : -static_cast<long long>(first - point - 1);
-    value = position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  }
+  // The text holds only digits, one point and an exponent, so it is read in the C locale
+  // whatever the process's locale is. Too large a number comes back as HUGE_VAL (infinity) and
+  // too small a one as 0 or the nearest subnormal, both with ERANGE.
+  errno = 0;
+  double value = strtod_l(number.c_str(), nullptr, CLocale());
+  if (errno == ERANGE && value > 1.0) value = std::numeric_limits<double>::infinity();
   return negative ? -value : value;
 }
 

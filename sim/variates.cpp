@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "platform/numbers.h"
 
@@ -44,6 +45,25 @@ float NormalVariate(Machine& machine, float mean, float sd) {
 float UniformVariate(Machine& machine, float min, float max) {
   const float u = Uniform01(machine);
   return min + u * (max - min);
+}
+
+namespace {
+// The largest magnitude a variate's exact value may reach, in double: the single range less a
+// margin for the rounding of the single-precision steps that compute it.
+constexpr double kFiniteReach = std::numeric_limits<float>::max() * (1.0 - 1e-6);
+}  // namespace
+
+bool NormalVariateStaysFinite(float mean, float sd) {
+  // StandardNormal12 lies within [-6, 6).
+  const double reach =
+      std::fabs(static_cast<double>(mean)) + 6.0 * std::fabs(static_cast<double>(sd));
+  return reach <= kFiniteReach;
+}
+
+bool UniformVariateStaysFinite(float min, float max) {
+  // min + u (max - min) lies between min and max once the difference itself is finite.
+  const double span = static_cast<double>(max) - static_cast<double>(min);
+  return std::fabs(span) <= kFiniteReach;
 }
 
 float ExponentialVariate(Machine& machine) {

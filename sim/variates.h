@@ -28,6 +28,12 @@ float NormalVariate(Machine& machine, float mean, float sd);
 // min + u * (max - min): in [min, max) when min < max, in (max, min] when min > max.
 float UniformVariate(Machine& machine, float min, float max);
 
+// Whether every value these parameters can give is a finite single: a mean and standard
+// deviation with |mean| + 6 |sd| within the single range, a minimum and maximum whose difference
+// is. Parameters outside it would give infinities or NaN where a number is expected.
+bool NormalVariateStaysFinite(float mean, float sd);
+bool UniformVariateStaysFinite(float min, float max);
+
 // -ln(u), mean 1, never negative. The generator can return exactly 0; that draw is taken as the
 // smallest positive uniform step, 2^-24, so the result stays finite (at most about 16.64).
 float ExponentialVariate(Machine& machine);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: in the normal build and in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer; checks the installed programs and the Debian
-# package.
+# package; and the browser version's tests.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh"
@@ -15,6 +15,12 @@ cmake --build "$top/build" -j "$jobs"
 # Debian package, built twice to show it is reproducible, and checked by lintian.
 "$top/tests/install/check-install.sh" "$top/build"
 "$top/tests/install/check-package.sh" --twice "$top/build-package"
+
+# The browser version: built with emscripten; its page tested in headless Chromium, its scripted
+# runner under node against the native one (the same keys give the same files); its measures.
+(cd "$top" && cmake --preset web >/dev/null && cmake --build --preset web -j "$jobs")
+(cd "$top/tests/web" && node --test page.test.mjs lvscript.test.mjs)
+node "$top/bench/web/measure.mjs" || echo "test.sh: the web measures could not be taken (not a test)"
 
 # A bounded fuzz run of the database reader (clang's libFuzzer, with AddressSanitizer).
 cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DLV_SANITIZE=ON \

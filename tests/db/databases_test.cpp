@@ -2,14 +2,25 @@
 // of a database, opening it, and the listing of its values.
 #include "db/databases.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/hosts/posix/posix_files.h"
+#include "tests/db/file_seams.h"
 #include "tests/db/memory_file.h"
 #include "tests/support/driver.h"
 
@@ -213,6 +224,84 @@ TEST(Generation, MissingCommaAsksAgainWithItsMessage) {
   }
 }
 
+// The values of every field of every record of a stored database.
+std::vector<std::string> FieldTexts(const StoredDatabase& stored) {
+  std::vector<std::string> texts;
+  for (const RecordText& record : stored.records) {
+    for (const FieldInfo& field : stored.fields) texts.push_back(FieldValue(record, field));
+  }
+  return texts;
+}
+
+TEST(Generation, ParametersWhoseValuesWouldOverflowAreAskedAgain) {
+  struct Case {
+    std::string kind;  // the pick list's letter
+    std::string answer;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"u", "-3e38,3e38", false}, {"u", "0,1e39", false}, {"u", "1e39,0", false},
+      {"n", "1e39,1", false},     {"n", "1,1e38", false}, {"n", "-3e38,1e37", false},
+      {"u", "-1e38,1e38", true},  {"n", "0,5e37", true},  {"n", "3e38,0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind + " " + c.answer);
+    TempDir dir;
+    DbRig r(dir, "1{Enter}" + c.kind + c.answer + "{Enter}{snap after}" +
+                     (c.accepted ? "" : "{Enter}0,1{Enter}") + "30{Enter}x{Enter}{Enter}");
+    ASSERT_TRUE(r.Run(&Databases::GenerateDataSets));
+    const bool asked_again = r.Snap("after").Text(13).find("Try again, enter") != std::string::npos;
+    EXPECT_EQ(asked_again, !c.accepted);
+    const std::optional<StoredDatabase> stored = ReadStored(dir.PathOf("X.dbf"));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->records.size(), 30u);
+    for (const std::string& text : FieldTexts(*stored)) {
+      EXPECT_EQ(text.find_first_of("INFinfa"), std::string::npos) << text;
+      const double value = ReadNumber(text);
+      EXPECT_TRUE(std::isfinite(value)) << text;
+      if (!c.accepted) {
+        EXPECT_LT(std::fabs(value), 7) << text << ": from the second answer";
+      }
+    }
+  }
+}
+
+// A headless device that keeps what each Show put on the user's screen.
+class ShownScreens : public HeadlessDevice {
+ public:
+  using HeadlessDevice::HeadlessDevice;
+  void Show(const Screen& screen) override { shown.push_back(TakeSnapshotOf(screen)); }
+  std::vector<Snapshot> shown;
+};
+
+bool Shows(const Snapshot& snap, const std::string& text) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (snap.Text(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(Generation, TheMessageIsOnTheScreenBeforeTheRecordsAreWritten) {
+  TempDir dir;
+  ShownScreens front(ParseScript("3{Enter}eee5000{Enter}long{Enter}{Enter}"));
+  std::optional<bool> shown_at_first_write;
+  auto files = std::make_shared<WatchedWrites>([&](const std::string&) {
+    if (shown_at_first_write) return;
+    shown_at_first_write =
+        !front.shown.empty() && Shows(front.shown.back(), "Generating Database... LONG");
+  });
+  PosixHost posix(files);
+  ScriptedHost host(front, posix);
+  Machine machine(front, host, {.current_dir = dir.path()});
+  ui::Settings settings;
+  ui::Toolkit toolkit(machine, settings);
+  Databases db(machine, toolkit, settings);
+  db.GenerateDataSets();
+  ASSERT_TRUE(shown_at_first_write.has_value());
+  EXPECT_TRUE(*shown_at_first_write) << "the screen the user saw as the records were written";
+  EXPECT_EQ(ReadStored(dir.PathOf("LONG.dbf"))->records.size(), 5000u);
+}
+
 TEST(Generation, ArrowOutOfTheDistributionListTakesNormal) {
   for (const std::string arrow : {"{Left}", "{Right}"}) {
     TempDir dir;
@@ -283,55 +372,31 @@ TEST(Generation, FileThatCannotBeCreatedIsReportedOnce) {
   EXPECT_FALSE(AnyDatabaseIn(dir));
 }
 
-// A disk that fills up: writes that would take a file past `limit` bytes fail with error 61.
-class FullDisk : public FileSystem {
- public:
-  explicit FullDisk(std::uint64_t limit) : limit_(limit) {}
-  std::unique_ptr<FileHandle> Open(const std::string& host_path, OpenMode mode) override {
-    return std::make_unique<Handle>(host_.Open(host_path, mode), limit_);
+TEST(Generation, NameWithAControlCharacterIsABadNameAndTouchesNothing) {
+  // A data path line of lvcfg.ini that ends in a NUL: the host would see "victim" alone.
+  for (const std::string& data_path : {std::string("victim\0", 7), std::string("vic\ttim/")}) {
+    TempDir dir;
+    dir.Write("victim", "someone else's file");
+    DbRig r(dir, "1{Enter}e5{Enter}x{Enter}", data_path);
+    EXPECT_TRUE(r.Run(&Databases::GenerateDataSets));
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].code, kBadFileName);
+    EXPECT_EQ(r.errors[0].reference, 4500);
+    EXPECT_EQ(dir.Read("victim"), "someone else's file");
+    EXPECT_FALSE(AnyDatabaseIn(dir));
   }
-  std::vector<DirectoryEntry> List(const std::string& host_dir) override {
-    return host_.List(host_dir);
-  }
-
- private:
-  struct Handle : FileHandle {
-    Handle(std::unique_ptr<FileHandle> file, std::uint64_t limit)
-        : file_(std::move(file)), limit_(limit) {}
-    std::size_t Read(std::uint64_t offset, void* data, std::size_t size) override {
-      return file_->Read(offset, data, size);
-    }
-    void Write(std::uint64_t offset, const void* data, std::size_t size) override {
-      if (offset + size > limit_) throw RuntimeError(kDiskFull, "disk full");
-      file_->Write(offset, data, size);
-    }
-    std::uint64_t Size() override { return file_->Size(); }
-    void Truncate(std::uint64_t size) override { file_->Truncate(size); }
-    std::unique_ptr<FileHandle> file_;
-    std::uint64_t limit_;
-  };
-  PosixFileSystem host_;
-  std::uint64_t limit_;
-};
+}
 
 TEST(Generation, DiskFullWhileWritingIsReportedOnce) {
   TempDir dir;
-  HeadlessDevice front(ParseScript("3{Enter}eee5000{Enter}full{Enter}{Enter}"));
-  PosixHost posix(std::make_shared<FullDisk>(100000));
-  ScriptedHost host(front, posix);
-  Machine machine(front, host, {.current_dir = dir.path()});
-  ui::Settings settings;
-  ui::Toolkit toolkit(machine, settings);
-  Databases db(machine, toolkit, settings);
-  std::vector<RuntimeError> errors;
-  machine.handlers().Push([&](const RuntimeError& error) { errors.push_back(error); });
-  db.GenerateDataSets();  // returns without waiting for the closing window's key
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].code, kDiskFull);
-  EXPECT_EQ(errors[0].reference, 4500);
-  EXPECT_EQ(db.CurrentDatabase.Name, "FULL");
-  EXPECT_EQ(db.CurrentDatabase.IsOpen, 0);
-  EXPECT_EQ(front.KeysLeft(), 1u);
+  SeamRig r(std::make_shared<FullDisk>(100000), dir, "3{Enter}eee5000{Enter}full{Enter}{Enter}");
+  r.db.GenerateDataSets();  // returns without waiting for the closing window's key
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].code, kDiskFull);
+  EXPECT_EQ(r.errors[0].reference, 4500);
+  EXPECT_EQ(r.db.CurrentDatabase.Name, "FULL");
+  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
+  EXPECT_EQ(r.front.KeysLeft(), 1u);
 }
 
 // --- selection and opening -----------------------------------------------------------------
@@ -468,6 +533,39 @@ TEST(Opening, MissingFileIsNotFoundAndNotCreated) {
   EXPECT_TRUE(r.errors.empty());
 }
 
+TEST(Opening, OnlyARegularFileIsADatabase) {
+  // Each of these once hung or read for ever: a FIFO waits for a writer, a device never ends.
+  ::alarm(60);  // a guard against a hang, not a time limit of the test
+  for (const std::string name : {"fifo.dbf", "zero.dbf", "null.dbf", "folder.dbf"}) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.PathOf("fifo.dbf").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir.PathOf("zero.dbf"));
+    fs::create_symlink("/dev/null", dir.PathOf("null.dbf"));
+    fs::create_directory(dir.PathOf("folder.dbf"));
+    DbRig r(dir, "{snap ask}" + name + "{Enter}");
+    r.db.CurrentDatabase = {"", 1};
+    EXPECT_TRUE(r.Run(&Databases::SelectDatabase)) << name;
+    const Snapshot screen = r.rig.Snap();
+    const int row = r.Snap("ask").cursor_row + 1;
+    EXPECT_EQ(screen.Text(row), Padded("No dBASE III file found named:" + name)) << name;
+    EXPECT_TRUE(r.HasEvent("tune mfp1p1p1")) << name;
+    EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0) << name;
+    EXPECT_TRUE(r.errors.empty()) << name;
+  }
+  ::alarm(0);
+}
+
+TEST(Opening, FindingALargeDatabaseReadsOnlyWhatTheListingShows) {
+  TempDir dir;
+  dir.Write("big.dbf", SmallDatabase(5));
+  fs::resize_file(dir.PathOf("big.dbf"), 64 << 20);  // 64 MiB, most of it after the records
+  auto files = std::make_shared<CountedReads>();
+  SeamRig r(files, dir, "big{Enter}{snap list}{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  EXPECT_EQ(r.Snap("list").Text(7), Row(5, false, {"      5.00", "      5.25", "      5.50"}));
+  EXPECT_LE(files->bytes_read, 64u * 1024) << "one buffer's worth of blocks";
+}
+
 // Record 1 at offset 385 of a file of 200 bytes.
 std::string BeyondTheEnd() {
   std::string bytes = SmallDatabase(3).substr(0, 200);
@@ -535,6 +633,86 @@ TEST(Listing, ThreeFieldsListedWithoutAQuestion) {
   EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 1);  // the database stays open for the next module
 }
 
+TEST(Listing, ADatabaseOnAShareThatCannotBeWrittenIsListed) {
+  TempDir dir;
+  dir.Write("t.dbf", SmallDatabase(2));
+  SeamRig r(std::make_shared<ReadOnlyShare>(), dir, "t{Enter}{snap list}{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 1);
+  const Snapshot& list = r.Snap("list");
+  EXPECT_EQ(list.Text(3), Row(1, false, {"      1.00", "      1.25", "      1.50"}));
+  EXPECT_EQ(list.Text(4), Row(2, false, {"      2.00", "      2.25", "      2.50"}));
+  EXPECT_EQ(list.Text(5), Padded("Press Enter"));
+}
+
+// The access mode of this process's open descriptors of `path`, from /proc (O_RDONLY, O_RDWR
+// or O_WRONLY); nothing when it has none open or /proc cannot tell.
+std::vector<int> OpenModesOf(const std::string& path) {
+  std::vector<int> modes;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+    std::error_code link_error;
+    const fs::path target = fs::read_symlink(entry.path(), link_error);
+    if (link_error || target != fs::canonical(path)) continue;
+    std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+    std::string key;
+    while (info >> key) {
+      if (key != "flags:") continue;
+      std::string octal;
+      info >> octal;
+      modes.push_back(std::stoi(octal, nullptr, 8) & O_ACCMODE);
+    }
+  }
+  return modes;
+}
+
+TEST(Listing, TheDatabaseIsOpenForReadingOnly) {
+  if (!fs::exists("/proc/self/fdinfo")) GTEST_SKIP() << "no /proc here to tell the open modes";
+  TempDir dir;
+  dir.Write("t.dbf", SmallDatabase(2));
+  DbRig r(dir, "");
+  r.db.CurrentDatabase = {"t.dbf", 0};
+  ASSERT_TRUE(r.Run(&Databases::OpenDatabase));
+  ASSERT_EQ(r.db.CurrentDatabase.IsOpen, 1);
+  EXPECT_EQ(OpenModesOf(dir.PathOf("t.dbf")), std::vector<int>{O_RDONLY});
+  // Writing to it is a program error, and the file stays as it was.
+  const std::string before = dir.Read("t.dbf");
+  EXPECT_THROW(r.rig.machine.WriteBlock(kDatabaseChannel, 1, Block{}), RuntimeError);
+  r.rig.machine.CloseAll();
+  EXPECT_EQ(dir.Read("t.dbf"), before);
+}
+
+TEST(Listing, ADatabaseOnAReadOnlyMountIsListed) {
+  // A read-only bind mount of the test's folder, in a mount namespace of a child process of its
+  // own (root may write any file, but no one writes to a read-only mount).
+  TempDir dir;
+  dir.Write("t.dbf", SmallDatabase(2));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const char* folder = dir.path().c_str();
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(folder, folder, nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, folder, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      ::_exit(77);
+    }
+    if (::access(folder, W_OK) == 0 || errno != EROFS) ::_exit(78);
+    DbRig r(dir, "t{Enter}{snap list}{Enter}");
+    const bool listed =
+        r.Run(&Databases::ListValues) && r.errors.empty() &&
+        r.Snap("list").Text(4) == Row(2, false, {"      2.00", "      2.25", "      2.50"});
+    ::_exit(listed ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no read-only bind mount can be made here";
+  ASSERT_NE(WEXITSTATUS(status), 78) << "the mount was not read-only";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the database on the read-only mount was not listed";
+}
+
 struct WideCase {
   std::string answer;
   int first;  // 0: the listing ends
@@ -599,6 +777,54 @@ TEST(Listing, DatesCharactersDeletedRecordsAndNumbers) {
   EXPECT_EQ(list.Text(3), Row(1, false, {"ALPHA  ", "03/15/91", "  12.345"}));
   EXPECT_EQ(list.Text(4), Row(2, true, {"BETA   ", "12/31/99", "  -7.250"}));
   EXPECT_EQ(list.Text(5), Padded("Press Enter"));
+}
+
+// A database of other writers' numeric texts: fields A and B of width 10 with 2 decimals, one
+// record per pair of texts.
+std::string DatabaseOfTexts(const std::vector<std::pair<std::string, std::string>>& records) {
+  std::string bytes(32, '\0');
+  bytes[0] = 3;
+  bytes[4] = static_cast<char>(records.size());
+  bytes[8] = 32 * 2 + 33;
+  bytes[10] = 21;
+  for (const char* name : {"A", "B"}) {
+    std::string d(32, '\0');
+    d[0] = name[0];
+    d[11] = 'N';
+    d[16] = 10;
+    d[17] = 2;
+    bytes += d;
+  }
+  bytes += "\x0D";
+  for (const auto& [a, b] : records) {
+    std::string record = " " + a + std::string(10 - a.size(), ' ') + b;
+    record.resize(21, ' ');
+    bytes += record;
+  }
+  return bytes;
+}
+
+TEST(Listing, ValuesTooWideForTheirColumnsKeepThePageInPlace) {
+  std::vector<std::pair<std::string, std::string>> records;
+  for (int r = 1; r <= 20; ++r) records.emplace_back(std::to_string(r), "0.5");
+  records[4] = {"1e30", "-1e30"};  // in full, 35 and 36 characters
+  records[6] = {"INF", "-inf"};
+  records[7] = {"NAN", "1e39"};
+  records[9] = {"12345678.9", "99999999"};
+  TempDir dir;
+  dir.Write("w.dbf", DatabaseOfTexts(records));
+  DbRig r(dir, "w{Enter}{snap page}q{Enter}");
+  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  const Snapshot& page = r.Snap("page");
+  EXPECT_EQ(page.Text(1), Heading({{"A", 10}, {"B", 10}}));
+  EXPECT_EQ(page.Text(2), Heading({{"", 10}, {"", 10}}, true));
+  EXPECT_EQ(page.Text(3), Row(1, false, {"      1.00", "      0.50"}));
+  EXPECT_EQ(page.Text(7), Row(5, false, {"    %1E+30", "   %-1E+30"}));
+  EXPECT_EQ(page.Text(9), Row(7, false, {"      %INF", "     %-INF"}));
+  EXPECT_EQ(page.Text(10), Row(8, false, {"      %NaN", "    %1E+39"}));
+  EXPECT_EQ(page.Text(12), Row(10, false, {" %12345679", " %99999999"}));
+  EXPECT_EQ(page.Text(22), Row(20, false, {"     20.00", "      0.50"}));
+  EXPECT_EQ(page.Text(23), Padded("Press Enter to continue or Q to quit listing:"));
 }
 
 TEST(Listing, FortyRecordsInPages) {

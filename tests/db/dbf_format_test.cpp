@@ -100,9 +100,44 @@ TEST(DbfWrite, HeaderCarriesNoRecordsUntilThePatch) {
   const DatabaseInfo info = WriteDatabaseHeader(blocks.file, fields, 0, Date(2026, 12, 24));
   WriteRecordText(blocks.file, info, 1, std::string(11, ' '));
   EXPECT_EQ(blocks.Bytes().substr(4, 4), std::string(4, '\0'));
-  EXPECT_EQ(static_cast<unsigned char>(blocks.Bytes()[1]), 26);  // 2026: last two digits
+  EXPECT_EQ(static_cast<unsigned char>(blocks.Bytes()[1]), 126);  // 2026: years since 1900
   PatchRecordCount(blocks.file, 5000);
   EXPECT_EQ(blocks.Bytes().substr(4, 4), std::string("\x88\x13\0\0", 4));
+}
+
+TEST(DbfWrite, TheYearByteCountsFrom1900) {
+  const struct {
+    int year;
+    int byte;
+  } cases[] = {{1991, 91},  {1999, 99},  {2000, 100}, {2026, 126},
+               {2155, 255}, {2200, 255}, {1899, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(HeaderBlock({}, 0, Date(c.year, 6, 30))[header::kYear], c.byte) << c.year;
+  }
+}
+
+TEST(DbfRead, TheUpdateDateReadsBothYearForms) {
+  const struct {
+    int byte;
+    int year;
+  } cases[] = {{126, 2026}, {100, 2000}, {80, 1980}, {91, 1991}, {99, 1999},
+               {26, 2026},  {0, 2000},   {79, 2079}, {255, 2155}};
+  for (const auto& c : cases) {
+    std::string bytes = HeaderBytes(3, 0, 33, 1) + "\x0D";
+    bytes[1] = static_cast<char>(c.byte);
+    bytes[2] = 12;
+    bytes[3] = 24;
+    MemoryBlocks blocks(bytes);
+    const std::optional<HeaderReading> reading = ReadDatabaseHeader(blocks.file);
+    ASSERT_TRUE(reading) << c.byte;
+    EXPECT_EQ(reading->info.LastUpdate.Year, c.year) << c.byte;
+    EXPECT_EQ(reading->info.LastUpdate.Month, 12);
+    EXPECT_EQ(reading->info.LastUpdate.Day, 24);
+  }
+  // What this writer writes, it reads back as written.
+  MemoryBlocks blocks;
+  WriteDatabaseHeader(blocks.file, {}, 0, Date(2026, 12, 24));
+  EXPECT_EQ(ReadDatabaseHeader(blocks.file)->info.LastUpdate.Year, 2026);
 }
 
 TEST(DbfWrite, NoFieldsGivesTerminatorAtOffset32) {
@@ -428,27 +463,34 @@ TEST(FieldText, EveryValueOfTwoDecimalsBelow10000IsItsNumberText) {
   }
 }
 
-TEST(FieldText, LongExponentFormsKeepTheirExponent) {
+TEST(FieldText, LongNumbersKeepTheMostSignificantDigitsThatFit) {
   struct Case {
     float value;
     std::string expected;  // "" when only the rules below are checked
   };
   const std::vector<Case> cases = {
-      {12345678.0f, " 1.235E+07"},
-      {-12345678.0f, "-1.235E+07"},
-      {98765432.0f, " 9.877E+07"},
+      // A fixed form shows more digits than any exponent form that fits.
+      {21474836.47f, " 21474836"},  // the single nearest is 21474836
+      {12345678.0f, " 12345678"},
+      {-12345678.0f, "-12345678"},
+      {98765432.0f, " 98765432"},
+      {16777216.0f, " 16777216"},
+      {99996000.0f, " 99996000"},
+      {123456789.0f, " 123456792"},  // the single's own digits
+      {-987654321.0f, "-987654336"},
+      {0.0001234567f, " .00012346"},
+      // No fixed form fits, or it shows fewer digits: the exponent form.
+      {2.0e9f, " 2E+09"},
+      {-2.5e9f, "-2.5E+09"},
       {1.234567e-08f, " 1.235E-08"},
       {-1.234567e-08f, "-1.235E-08"},
       {3.402823e+38f, " 3.403E+38"},
-      {99996000.0f, " 1E+08"},
-      {1.0e7f, ""},
-      {-1.0e7f, ""},
-      {-2.5e6f, ""},
-      {1.5e-8f, ""},
-      {123456789.0f, ""},
-      {-987654321.0f, ""},
-      {1.0e-20f, ""},
-      {2.0e9f, ""},
+      // Number texts that fit stand as they are.
+      {1.0e7f, " 1E+07"},
+      {-1.0e7f, "-1E+07"},
+      {-2.5e6f, "-2500000"},
+      {1.5e-8f, " 1.5E-08"},
+      {1.0e-20f, " 1E-20"},
   };
   for (const Case& c : cases) {
     const std::string text = FieldText(c.value, 10);
@@ -495,6 +537,47 @@ TEST(ListedFieldText, ShowsEachTypeItsWay) {
   EXPECT_EQ(ListedFieldText(Numeric("X", 10, 2), "%5        "), "      5.00");
   EXPECT_EQ(ListedFieldText(Numeric("X", 6, 0), "    -2"), "    -2");
   EXPECT_EQ(ListedFieldText(Numeric("X", 10, 2), "**********"), "      0.00");
+}
+
+TEST(ListedFieldText, ANumberTooWideForItsFieldFitsTheField) {
+  struct Case {
+    FieldInfo field;
+    std::string text;
+    std::string listed;
+  };
+  const std::vector<Case> cases = {
+      // Too wide: "%" and the most significant digits that fit, right-aligned.
+      {Numeric("X", 10, 2), "1e30", "    %1E+30"},  // formatted in full: 35 characters
+      {Numeric("X", 10, 2), "12345678901.5", "%1.235E+10"},
+      {Numeric("X", 10, 2), "1E39", "    %1E+39"},
+      {Numeric("X", 10, 2), "-1e39", "   %-1E+39"},
+      {Numeric("X", 10, 2), "12345678.9", " %12345679"},
+      {Numeric("X", 10, 2), "-1234567.5", " %-1234568"},
+      {Numeric("X", 8, 0), "123456789", "%1.2E+08"},
+      {Numeric("X", 6, 0), "1234567", "%1E+06"},
+      {Numeric("X", 5, 0), "123456", "%****"},
+      {Numeric("X", 4, 0), "12345", "%***"},
+      {Numeric("X", 3, 2), "7", " %7"},
+      {Numeric("X", 1, 0), "55", "%"},
+      // Not numbers at all: the infinities and NaN, never 0.
+      {Numeric("X", 10, 2), "INF", "      %INF"},
+      {Numeric("X", 10, 2), " -inf", "     %-INF"},
+      {Numeric("X", 10, 2), "+Infinity", "      %INF"},
+      {Numeric("X", 10, 2), "NAN", "      %NaN"},
+      {Numeric("X", 10, 2), "nan(0x1)", "      %NaN"},
+      {Numeric("X", 3, 0), "INF", "%**"},
+      // Numbers that fit stand as they did.
+      {Numeric("X", 10, 2), "9999999.99", "9999999.99"},
+      {Numeric("X", 10, 2), "-999999.99", "-999999.99"},
+      {Numeric("X", 10, 2), "INFO", "      %INF"},
+      // A date field too narrow for its slashes.
+      {FieldInfo{.Name = "D", .Type = "D", .Width = 1}, "1", "/"},
+      {FieldInfo{.Name = "D", .Type = "D", .Width = 0}, "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ListedFieldText(c.field, c.text), c.listed)
+        << "\"" << c.text << "\" in width " << c.field.Width << ", decimals " << c.field.Decimals;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Files written here, read by other programs: Debian's python3-dbfread and shapelib's dbfdump
-// find the same record count and the same values as our own reader. Each test is skipped, with
-// a message, when its tool is not installed.
+// Files written here, read by other programs: Debian's python3-dbfread, python3-dbf, shapelib's
+// dbfdump, GDAL's ogrinfo and R's foreign find the same record count and the same values as our
+// own reader, and those that tell the date of the last update find the day it was written. Each
+// test is skipped, with a message, when its tool is not installed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,15 +34,34 @@ std::optional<std::string> Output(const std::string& command) {
   return out;
 }
 
-// A Python interpreter that has the dbfread module, or "".
-std::string PythonWithDbfread() {
+// A Python interpreter that has the module, or "".
+std::string PythonWith(const std::string& module) {
   for (const char* python : {"/usr/bin/python3", "python3"}) {
-    if (Output(std::string(python) + " -c 'import dbfread' 2>/dev/null")) return python;
+    if (Output(std::string(python) + " -c 'import " + module + "' 2>/dev/null")) return python;
   }
   return "";
 }
 
-bool HaveDbfdump() { return Output("command -v dbfdump >/dev/null 2>&1").has_value(); }
+std::string PythonWithDbfread() { return PythonWith("dbfread"); }
+
+bool Have(const std::string& tool) {
+  return Output("command -v " + tool + " >/dev/null 2>&1").has_value();
+}
+
+bool HaveDbfdump() { return Have("dbfdump"); }
+
+// The day the test files are written (the test date), as the readers print it.
+const std::string kWrittenOn = "2026-12-24";
+
+// Writes a script next to the file it reads; returns its path.
+std::string WriteScript(const std::string& path, const std::string& extension,
+                        const std::string& script) {
+  const std::string script_path = path + extension;
+  std::FILE* f = std::fopen(script_path.c_str(), "w");
+  std::fputs(script.c_str(), f);
+  std::fclose(f);
+  return script_path;
+}
 
 // Values by record, as our reader finds them.
 using Table = std::vector<std::vector<double>>;
@@ -81,22 +101,79 @@ Table ParseLines(const std::string& text, std::size_t* count) {
   return table;
 }
 
-Table DbfreadValues(const std::string& python, const std::string& path, std::size_t* count) {
+Table DbfreadValues(const std::string& python, const std::string& path, std::size_t* count,
+                    std::string* date) {
   const std::string script =
       "import sys, dbfread\n"
       "t = dbfread.DBF(sys.argv[1])\n"
       "records = list(t)\n"
+      "print(t.date.isoformat())\n"
       "print(len(records))\n"
       "for r in records: print(' '.join(repr(float(v)) for v in r.values()))\n";
-  const std::string script_path = path + ".py";
-  {
-    std::FILE* f = std::fopen(script_path.c_str(), "w");
-    std::fputs(script.c_str(), f);
-    std::fclose(f);
+  std::optional<std::string> out =
+      Output(python + " " + WriteScript(path, ".dbfread.py", script) + " " + path);
+  if (!out) return {};
+  std::istringstream in(*out);
+  std::getline(in, *date);
+  return ParseLines(out->substr(date->size() + 1), count);
+}
+
+// python3-dbf: the date of the last update, the count, the values.
+Table PythonDbfValues(const std::string& python, const std::string& path, std::size_t* count,
+                      std::string* date) {
+  const std::string script =
+      "import sys, dbf\n"
+      "t = dbf.Table(sys.argv[1])\n"
+      "t.open()\n"
+      "print(t.last_update.isoformat())\n"
+      "print(len(t))\n"
+      "for r in t: print(' '.join(repr(float(v)) for v in r))\n"
+      "t.close()\n";
+  std::optional<std::string> out =
+      Output(python + " " + WriteScript(path, ".dbf.py", script) + " " + path);
+  if (!out) return {};
+  std::istringstream in(*out);
+  std::getline(in, *date);
+  return ParseLines(out->substr(date->size() + 1), count);
+}
+
+// ogrinfo -al: "DBF_DATE_LAST_UPDATE=..." among the layer's metadata, then per feature
+// "OGRFeature(...):n" and "  NAME (Real) = value" lines.
+Table OgrinfoValues(const std::string& path, std::size_t* count, std::string* date) {
+  std::optional<std::string> out = Output("ogrinfo -ro -al -q " + path + " 2>/dev/null");
+  if (!out) return {};
+  Table table;
+  std::istringstream in(*out);
+  std::string line;
+  const std::string date_key = "DBF_DATE_LAST_UPDATE=";
+  while (std::getline(in, line)) {
+    if (const std::size_t at = line.find(date_key); at != std::string::npos) {
+      *date = line.substr(at + date_key.size());
+    } else if (line.rfind("OGRFeature(", 0) == 0) {
+      table.emplace_back();
+    } else if (const std::size_t equals = line.find(") = "); equals != std::string::npos) {
+      if (!table.empty()) table.back().push_back(std::stod(line.substr(equals + 4)));
+    }
   }
-  std::optional<std::string> out = Output(python + " " + script_path + " " + path);
+  *count = table.size();
+  return table;
+}
+
+// R's foreign::read.dbf: the count, then the values.
+Table RForeignValues(const std::string& path, std::size_t* count) {
+  const std::string script =
+      "suppressMessages(library(foreign))\n"
+      "d <- read.dbf(commandArgs(TRUE)[1])\n"
+      "cat(nrow(d), '\\n')\n"
+      "write.table(format(d, digits = 15), row.names = FALSE, col.names = FALSE, quote = FALSE)\n";
+  std::optional<std::string> out =
+      Output("Rscript " + WriteScript(path, ".R", script) + " " + path + " 2>/dev/null");
   if (!out) return {};
   return ParseLines(*out, count);
+}
+
+bool HaveRForeign() {
+  return Have("Rscript") && Output("Rscript -e 'library(foreign)' >/dev/null 2>&1").has_value();
 }
 
 // dbfdump -m: "Record: n" then "NAME: value" lines.
@@ -128,6 +205,14 @@ void ExpectSameValues(const Table& ours, const Table& theirs, const std::string&
   }
 }
 
+// The values rounded to hundredths, as tools that print a field's decimals show them.
+Table ToHundredths(Table table) {
+  for (auto& row : table) {
+    for (double& v : row) v = std::round(v * 100) / 100;
+  }
+  return table;
+}
+
 // A data set made through the generation dialogue: normal, uniform and exponential fields.
 std::string GeneratedFile(const TempDir& dir) {
   test::Rig rig("3{Enter}{Enter}100,15{Enter}u-5,5{Enter}e250{Enter}interop{Enter}{Enter}",
@@ -137,11 +222,13 @@ std::string GeneratedFile(const TempDir& dir) {
   return dir.PathOf("INTEROP.dbf");
 }
 
-// A file of the values whose text needs the short exponent form, written like a generated one.
+// A file of the values whose number text is longer than the field (a shorter fixed form, or a
+// shorter exponent form), written like a generated one.
 std::string ExtremeFile(const TempDir& dir) {
   const std::vector<float> values = {12345678.0f, -12345678.0f, 98765432.0f,  1.0e7f,
                                      -2.5e6f,     -1234567.0f,  1.234567e-8f, -1.5e-8f,
-                                     3.0e38f,     0.01f,        -0.01f,       0.0f};
+                                     3.0e38f,     0.01f,        -0.01f,       0.0f,
+                                     21474836.0f, 123456789.0f, -2.5e9f,      0.0001234567f};
   MemoryBlocks blocks;
   const FieldTable fields = {FieldInfo{.Name = "FIELD1", .Type = "N", .Width = 10, .Decimals = 2},
                              FieldInfo{.Name = "FIELD2", .Type = "N", .Width = 10, .Decimals = 2}};
@@ -164,9 +251,56 @@ TEST(Interop, DbfreadReadsWhatWeWrite) {
     const Table ours = OurValues(path);
     ASSERT_FALSE(ours.empty()) << path;
     std::size_t count = 0;
-    const Table theirs = DbfreadValues(python, path, &count);
+    std::string date;
+    const Table theirs = DbfreadValues(python, path, &count, &date);
     EXPECT_EQ(count, ours.size()) << path;
+    EXPECT_EQ(date, kWrittenOn) << path;
     ExpectSameValues(ours, theirs, "dbfread " + path);
+  }
+}
+
+TEST(Interop, PythonDbfReadsWhatWeWrite) {
+  const std::string python = PythonWith("dbf");
+  if (python.empty()) GTEST_SKIP() << "python3-dbf is not installed: interop test skipped";
+  TempDir dir;
+  for (const std::string& path : {GeneratedFile(dir), ExtremeFile(dir)}) {
+    const Table ours = OurValues(path);
+    ASSERT_FALSE(ours.empty()) << path;
+    std::size_t count = 0;
+    std::string date;
+    const Table theirs = PythonDbfValues(python, path, &count, &date);
+    EXPECT_EQ(count, ours.size()) << path;
+    EXPECT_EQ(date, kWrittenOn) << path << ": the year byte counts from 1900";
+    ExpectSameValues(ours, theirs, "python3-dbf " + path);
+  }
+}
+
+TEST(Interop, GdalReadsWhatWeWrite) {
+  if (!Have("ogrinfo")) GTEST_SKIP() << "GDAL's ogrinfo is not installed: interop test skipped";
+  TempDir dir;
+  for (const std::string& path : {GeneratedFile(dir), ExtremeFile(dir)}) {
+    const Table ours = OurValues(path);
+    ASSERT_FALSE(ours.empty()) << path;
+    std::size_t count = 0;
+    std::string date;
+    const Table theirs = OgrinfoValues(path, &count, &date);
+    EXPECT_EQ(count, ours.size()) << path;
+    EXPECT_EQ(date, kWrittenOn) << path << ": the year byte counts from 1900";
+    // ogrinfo prints a value below one hundredth with the field's two decimals.
+    ExpectSameValues(ToHundredths(ours), ToHundredths(theirs), "ogrinfo " + path);
+  }
+}
+
+TEST(Interop, RForeignReadsWhatWeWrite) {
+  if (!HaveRForeign()) GTEST_SKIP() << "R's foreign is not installed: interop test skipped";
+  TempDir dir;
+  for (const std::string& path : {GeneratedFile(dir), ExtremeFile(dir)}) {
+    const Table ours = OurValues(path);
+    ASSERT_FALSE(ours.empty()) << path;
+    std::size_t count = 0;
+    const Table theirs = RForeignValues(path, &count);
+    EXPECT_EQ(count, ours.size()) << path;
+    ExpectSameValues(ours, theirs, "R foreign " + path);
   }
 }
 
@@ -180,15 +314,7 @@ TEST(Interop, DbfdumpReadsWhatWeWrite) {
     const Table theirs = DbfdumpValues(path, &count);
     EXPECT_EQ(count, ours.size()) << path;
     // dbfdump prints each number rounded to the field's two decimals.
-    Table rounded = ours;
-    for (auto& row : rounded) {
-      for (double& v : row) v = std::round(v * 100) / 100;
-    }
-    Table theirs_rounded = theirs;
-    for (auto& row : theirs_rounded) {
-      for (double& v : row) v = std::round(v * 100) / 100;
-    }
-    ExpectSameValues(rounded, theirs_rounded, "dbfdump " + path);
+    ExpectSameValues(ToHundredths(ours), ToHundredths(theirs), "dbfdump " + path);
   }
 }
 

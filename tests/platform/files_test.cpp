@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -61,6 +64,16 @@ TEST(PosixFileSystem, OpenErrors) {
   EXPECT_EQ(ErrorOf([&] { fs.Open(dir.path(), OpenMode::kRead); }), kPathFileAccessError);
 }
 
+TEST(PosixFileSystem, OpeningAFifoNeverWaitsForAWriter) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.PathOf("fifo").c_str(), 0644), 0);
+  ::alarm(60);  // a guard against a hang, not a time limit of the test
+  PosixFileSystem fs;
+  EXPECT_NE(fs.Open(dir.PathOf("fifo"), OpenMode::kRead), nullptr);
+  ::alarm(0);
+  EXPECT_EQ(fs.Status(dir.PathOf("fifo")).kind, FileStatus::Kind::kOther);
+}
+
 TEST(PosixFileSystem, ModesKeepOrReplaceContent) {
   TempDir dir;
   PosixFileSystem fs;
@@ -76,6 +89,88 @@ TEST(PosixFileSystem, ModesKeepOrReplaceContent) {
   EXPECT_EQ(handle->Size(), 5u);
   fs.Open(path, OpenMode::kReplace);  // emptied
   EXPECT_EQ(dir.Read("f.bin"), "");
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const DirectoryEntry& entry : PosixFileSystem().List(folder)) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What the file system told its guard, in order: "guard PATH", "forget PATH".
+std::vector<std::string> g_guard_calls;
+void RecordGuard(const std::string& path) { g_guard_calls.push_back("guard " + path); }
+void RecordForget(const std::string& path) { g_guard_calls.push_back("forget " + path); }
+
+TEST(PosixFileSystem, ANewFileBesideTakesTheOldOnesPlaceOnlyByRename) {
+  TempDir dir;
+  dir.Write("OLD.dbf", "old content");
+  ASSERT_EQ(::chmod(dir.PathOf("OLD.dbf").c_str(), 0640), 0);
+  g_guard_calls.clear();
+  PosixFileSystem fs({RecordGuard, RecordForget});
+  NewFile created = fs.CreateBeside(dir.PathOf("OLD.dbf"));
+  const std::string real_dir = std::filesystem::canonical(dir.path()).string();
+  EXPECT_EQ(created.replaces, real_dir + "/OLD.dbf");
+  EXPECT_EQ(created.path.rfind(real_dir + "/.OLD.dbf.", 0), 0u) << created.path;
+  EXPECT_FALSE(MatchesPattern("*.DBF", created.path.substr(real_dir.size() + 1)));
+  EXPECT_EQ(g_guard_calls, std::vector<std::string>{"guard " + created.path});
+  created.file->Write(0, "new", 3);
+  created.file->Sync();
+  EXPECT_EQ(dir.Read("OLD.dbf"), "old content") << "untouched until the rename";
+  struct stat info {};
+  ASSERT_EQ(::stat(created.path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u) << "the old file's permissions";
+  created.file.reset();
+  fs.Rename(created.path, created.replaces);
+  EXPECT_EQ(dir.Read("OLD.dbf"), "new");
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"OLD.dbf"});
+  EXPECT_EQ(g_guard_calls.back(), "forget " + created.path);
+}
+
+TEST(PosixFileSystem, ANewFileBesideCanBeDropped) {
+  TempDir dir;
+  g_guard_calls.clear();
+  PosixFileSystem fs({RecordGuard, RecordForget});
+  NewFile created = fs.CreateBeside(dir.PathOf("NEW.dbf"));  // nothing there yet
+  created.file->Write(0, "partial", 7);
+  created.file.reset();
+  fs.Remove(created.path);
+  EXPECT_TRUE(NamesIn(dir.path()).empty());
+  EXPECT_EQ(g_guard_calls,
+            (std::vector<std::string>{"guard " + created.path, "forget " + created.path}));
+}
+
+TEST(PosixFileSystem, ANewFileBesideALinkReplacesItsTarget) {
+  TempDir dir;
+  MakeFolder(dir.PathOf("shared"));
+  dir.Write("shared/DATA.dbf", "old");
+  std::filesystem::create_symlink("shared/DATA.dbf", dir.PathOf("DATA.dbf"));
+  PosixFileSystem fs;
+  NewFile created = fs.CreateBeside(dir.PathOf("DATA.dbf"));
+  created.file->Write(0, "new", 3);
+  created.file.reset();
+  fs.Rename(created.path, created.replaces);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.PathOf("DATA.dbf")));
+  EXPECT_EQ(dir.Read("shared/DATA.dbf"), "new");
+  EXPECT_EQ(NamesIn(dir.PathOf("shared")), std::vector<std::string>{"DATA.dbf"});
+}
+
+TEST(PosixFileSystem, NoFileIsMadeBesideWhatIsNoWritableFile) {
+  TempDir dir;
+  MakeFolder(dir.PathOf("folder.dbf"));
+  ASSERT_EQ(::mkfifo(dir.PathOf("fifo.dbf").c_str(), 0644), 0);
+  PosixFileSystem fs;
+  EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("folder.dbf")); }), kPathFileAccessError);
+  EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("fifo.dbf")); }), kPathFileAccessError);
+  EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("nofolder/x.dbf")); }), kPathNotFound);
+  if (::geteuid() != 0) {  // root may write any file
+    dir.Write("locked.dbf", "x");
+    ASSERT_EQ(::chmod(dir.PathOf("locked.dbf").c_str(), 0444), 0);
+    EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("locked.dbf")); }), kPermissionDenied);
+  }
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"fifo.dbf", "folder.dbf"}));
 }
 
 TEST(PosixFileSystem, ListSkipsDotsAndTellsKinds) {
@@ -137,6 +232,28 @@ TEST(HostPath, DriveLettersAndEmptyNamesFail) {
     EXPECT_EQ(ErrorOf([&] { HostPath(fs, "/tmp", name); }), kPathNotFound) << name;
   }
   EXPECT_EQ(ErrorOf([&] { HostPath(fs, "/tmp", ""); }), kBadFileName);
+}
+
+TEST(HostPath, ControlCharactersMakeABadName) {
+  // The host would see "victim" + NUL as "victim": such a name must never reach it.
+  TempDir dir;
+  dir.Write("victim", "keep");
+  PosixFileSystem fs;
+  const std::string names[] = {std::string("victim\0.dbf", 11),
+                               std::string("victim\0", 7),
+                               std::string("\0", 1),
+                               "data\\\ty.dbf",
+                               "new\nline.dbf",
+                               "bell\a",
+                               "del\x7f.dbf",
+                               "esc\x1b[2J"};
+  for (const std::string& name : names) {
+    EXPECT_EQ(ErrorOf([&] { HostPath(fs, dir.path(), name); }), kBadFileName) << name.size();
+    EXPECT_EQ(ErrorOf([&] { MatchingFiles(fs, dir.path(), name + "*.DBF"); }), kBadFileName);
+  }
+  // Code page 437 letters above 127 are names like any other.
+  EXPECT_EQ(HostPath(fs, dir.path(), "caf\x82.dbf"), dir.PathOf("caf\x82.dbf"));
+  EXPECT_EQ(dir.Read("victim"), "keep");
 }
 
 TEST(MatchesPattern, Table) {
@@ -222,6 +339,31 @@ class MemoryHandle : public FileHandle {
 TextReader ReaderOf(const std::string& bytes) {
   MemoryFile file{bytes};
   return TextReader(std::make_unique<MemoryHandle>(&file));  // read whole at construction
+}
+
+TEST(TextReader, AFileLargerThanTheLimitIsRefused) {
+  MemoryFile file{.bytes = std::string(kTextFileLimit, 'x'), .fail_with = 0};
+  EXPECT_EQ(ErrorOf([&] { TextReader(std::make_unique<MemoryHandle>(&file)); }), 0);
+  file.bytes += 'x';
+  EXPECT_EQ(ErrorOf([&] { TextReader(std::make_unique<MemoryHandle>(&file)); }),
+            kPathFileAccessError);
+}
+
+// A device that claims to be empty but never runs out of bytes, like /dev/zero.
+class EndlessHandle : public FileHandle {
+ public:
+  std::size_t Read(std::uint64_t, void* data, std::size_t size) override {
+    std::memset(data, 'z', size);
+    return size;
+  }
+  void Write(std::uint64_t, const void*, std::size_t) override {}
+  std::uint64_t Size() override { return 0; }
+  void Truncate(std::uint64_t) override {}
+};
+
+TEST(TextReader, ReadingStopsAtTheLimitWhateverTheFileClaims) {
+  EXPECT_EQ(ErrorOf([&] { TextReader(std::make_unique<EndlessHandle>(), 4096); }),
+            kPathFileAccessError);
 }
 
 TEST(TextReader, SettingsLayout) {
@@ -446,6 +588,19 @@ TEST_F(BlockFileTest, BadBlockNumbers) {
     EXPECT_EQ(ErrorOf([&] { file->ReadBlock(k); }), kBadRecordNumber) << k;
     EXPECT_EQ(ErrorOf([&] { file->WriteBlock(k, BlockOf(1)); }), kBadRecordNumber) << k;
   }
+}
+
+TEST(BlockFile, ReadOnlyRefusesEveryWrite) {
+  MemoryFile file{.bytes = std::string(40, 'a'), .fail_with = 0};
+  BlockFile blocks(std::make_unique<MemoryHandle>(&file), BlockFile::Access::kReadOnly);
+  EXPECT_EQ(blocks.ReadBlock(1), BlockOf('a'));
+  EXPECT_EQ(ErrorOf([&] { blocks.WriteBlock(1, BlockOf(1)); }), kBadFileMode);
+  EXPECT_EQ(ErrorOf([&] { blocks.WriteBlock(3, BlockOf(1)); }), kBadFileMode);
+  EXPECT_EQ(ErrorOf([&] { blocks.Truncate(0); }), kBadFileMode);
+  blocks.Flush();
+  EXPECT_EQ(file.bytes, std::string(40, 'a'));
+  EXPECT_EQ(file.writes, 0);
+  EXPECT_EQ(blocks.Size(), 40u);
 }
 
 // A file system of one file in memory, to fail its writes on demand.

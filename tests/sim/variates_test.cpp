@@ -100,6 +100,29 @@ TEST(Variates, UniformVariateRanges) {
   EXPECT_EQ(s.Draws(), 6000u);
 }
 
+TEST(Variates, ParametersWhoseValuesStayFinite) {
+  const float kMax = std::numeric_limits<float>::max();
+  const float kInf = std::numeric_limits<float>::infinity();
+  EXPECT_TRUE(NormalVariateStaysFinite(10, 2.2f));
+  EXPECT_TRUE(NormalVariateStaysFinite(0, 5e37f));
+  EXPECT_TRUE(NormalVariateStaysFinite(-3e38f, 0));
+  EXPECT_FALSE(NormalVariateStaysFinite(kInf, 1));
+  EXPECT_FALSE(NormalVariateStaysFinite(1, 1e38f));  // six deviations reach 6e38
+  EXPECT_FALSE(NormalVariateStaysFinite(kMax, kMax));
+  EXPECT_TRUE(UniformVariateStaysFinite(0, 1));
+  EXPECT_TRUE(UniformVariateStaysFinite(-1e38f, 1e38f));
+  EXPECT_TRUE(UniformVariateStaysFinite(3e38f, 3e38f));
+  EXPECT_FALSE(UniformVariateStaysFinite(-3e38f, 3e38f));  // the difference overflows
+  EXPECT_FALSE(UniformVariateStaysFinite(0, kInf));
+  EXPECT_FALSE(UniformVariateStaysFinite(-kInf, -kInf));
+  // Within the bounds, no draw overflows.
+  Seeded s;
+  for (int i = 0; i < 10000; ++i) {
+    ASSERT_TRUE(std::isfinite(NormalVariate(s.machine, 0, 5e37f)));
+    ASSERT_TRUE(std::isfinite(UniformVariate(s.machine, -1.7e38f, 1.7e38f)));
+  }
+}
+
 TEST(Variates, ExponentialVariateIsNonNegativeAndDrawsOne) {
   Seeded s;
   double total = 0;

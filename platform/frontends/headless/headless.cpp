@@ -1,7 +1,9 @@
 #include "platform/frontends/headless/headless.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -104,7 +106,15 @@ HeadlessDevice::HeadlessDevice(std::vector<ScriptItem> script, HeadlessOptions o
 }
 
 HeadlessDevice::~HeadlessDevice() {
-  if (options_.wav_path.empty()) return;
+  if (sound_written_ || options_.wav_path.empty()) return;
+  if (std::optional<std::string> error = WriteSoundFile()) {
+    std::cerr << "lvscript: cannot write " << options_.wav_path << ": " << *error << "\n";
+  }
+}
+
+std::optional<std::string> HeadlessDevice::WriteSoundFile() {
+  sound_written_ = true;
+  if (options_.wav_path.empty()) return std::nullopt;
   // A WAV file: 8-bit unsigned PCM, mono.
   std::string wav = "RIFF";
   auto put32 = [&](std::uint32_t v) {
@@ -127,9 +137,13 @@ HeadlessDevice::~HeadlessDevice() {
   wav += "data";
   put32(data_size);
   wav.append(wav_samples_.begin(), wav_samples_.end());
+  if (std::filesystem::is_directory(options_.wav_path)) return "it is a folder";
   std::ofstream out(options_.wav_path, std::ios::binary | std::ios::trunc);
+  if (!out) return std::string(std::strerror(errno));
   out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
-  if (!out) std::cerr << "lvscript: cannot write " << options_.wav_path << "\n";
+  out.close();
+  if (!out) return std::string("the write failed");
+  return std::nullopt;
 }
 
 void HeadlessDevice::Log(const std::string& line) {

@@ -82,6 +82,9 @@ class HeadlessDevice : public Device {
   int Status() const { return status_; }
   // Keys of the script not yet read.
   std::size_t KeysLeft() const;
+  // Writes the sound of the run so far into the WAV file of the options (once; the destructor
+  // writes it when this was not called). Returns the reason when it cannot be written.
+  std::optional<std::string> WriteSoundFile();
 
   // What a command run through the shell returns (0 unless a test says otherwise).
   int command_status = 0;
@@ -102,6 +105,7 @@ class HeadlessDevice : public Device {
   std::map<std::string, Snapshot> snapshots_;
   std::ofstream log_;
   std::vector<std::uint8_t> wav_samples_;
+  bool sound_written_ = false;
   double elapsed_ = 0;
   int pictures_ = 0;
   bool ended_ = false;

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "platform/errors.h"
 
@@ -105,6 +107,12 @@ class PosixFileHandle : public FileHandle {
     }
   }
 
+  void Sync() override {
+    while (::fsync(fd_) != 0) {
+      if (errno != EINTR) ThrowIoError(errno, "sync");
+    }
+  }
+
   std::uint64_t Size() override {
     struct stat info {};
     if (::fstat(fd_, &info) != 0) ThrowIoError(errno, "stat");
@@ -136,11 +144,13 @@ std::unique_ptr<FileHandle> PosixFileSystem::Open(const std::string& host_path, 
       flags |= O_RDWR | O_CREAT;
       break;
   }
+  // Opening never waits (a FIFO without a writer would, for ever); reads and writes may.
   int fd;
   do {
-    fd = ::open(host_path.c_str(), flags, 0666);
+    fd = ::open(host_path.c_str(), flags | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) ThrowOpenError(errno, host_path, mode);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // A folder opens for reading on this host, but it is no file.
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -184,11 +194,89 @@ FileStatus PosixFileSystem::Status(const std::string& host_path) {
 
 void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) ThrowOpenError(errno, to, OpenMode::kReplace);
+  if (unfinished_.forget != nullptr) unfinished_.forget(from);
 }
 
 void PosixFileSystem::Remove(const std::string& host_path) {
   if (::unlink(host_path.c_str()) != 0 && errno != ENOENT)
     ThrowOpenError(errno, host_path, OpenMode::kReplace);
+  if (unfinished_.forget != nullptr) unfinished_.forget(host_path);
+}
+
+namespace {
+
+// The path with its links followed and made absolute, as far as it exists: the folder's real
+// path and the name, for a file not yet there. An absolute path also stays right for a signal
+// handler that removes the file, whatever the current folder is by then.
+std::string RealPath(const std::string& path) {
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    std::string result = real;
+    std::free(real);
+    return result;
+  }
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (char* folder = ::realpath(ParentOf(path).c_str(), nullptr)) {
+    std::string result = JoinHostPath(folder, name);
+    std::free(folder);
+    return result;
+  }
+  return path;
+}
+
+// Six letters or digits, different at each call.
+std::string UniqueSuffix() {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::mt19937_64 generator{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())
+                                                                << 32};
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) suffix += kLetters[generator() % (sizeof kLetters - 1)];
+  return suffix;
+}
+
+// Gives a replacement the permissions and, for root, the owner of the file it replaces, as
+// writing over that file in place would keep them. Where that fails, the replacement keeps a
+// new file's permissions: its content is what matters.
+void KeepPermissions(int fd, const struct stat& old) {
+  if (::fchmod(fd, old.st_mode & 07777) == 0 && ::geteuid() == 0) {
+    const int owner_kept = ::fchown(fd, old.st_uid, old.st_gid);
+    static_cast<void>(owner_kept);
+  }
+}
+
+}  // namespace
+
+NewFile PosixFileSystem::CreateBeside(const std::string& host_path) {
+  const std::string target = RealPath(host_path);
+  struct stat old {};
+  const bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (replacing) {
+    if (S_ISDIR(old.st_mode)) throw RuntimeError(kPathFileAccessError, host_path + ": is a folder");
+    if (!S_ISREG(old.st_mode)) throw RuntimeError(kPathFileAccessError, host_path + ": not a file");
+    // Only a file that may be written may be replaced: the folder's permission alone would let
+    // anyone replace a read-only file.
+    const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) ThrowOpenError(errno, host_path, OpenMode::kReadWrite);
+    ::close(probe);
+  }
+  const std::size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  for (int attempt = 0;; ++attempt) {
+    const std::string path = folder + "." + name + "." + UniqueSuffix() + ".tmp";
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      if (errno == EEXIST && attempt < 100) continue;
+      ThrowOpenError(errno, host_path, OpenMode::kReplace);
+    }
+    if (unfinished_.guard != nullptr) unfinished_.guard(path);
+    if (replacing) KeepPermissions(fd, old);
+    return NewFile{std::make_unique<PosixFileHandle>(fd), path, target};
+  }
 }
 
 }  // namespace lv

@@ -17,7 +17,9 @@
 namespace lv {
 
 PosixHost::PosixHost(std::shared_ptr<FileSystem> files)
-    : files_(files ? std::move(files) : std::make_shared<PosixFileSystem>()) {}
+    : files_(files ? std::move(files)
+                   : std::make_shared<PosixFileSystem>(UnfinishedFileGuard{
+                         posix::GuardUnfinishedFile, posix::ForgetUnfinishedFile})) {}
 
 std::optional<std::string> PosixHost::FindProgram(const std::string& current_dir,
                                                   const std::string& name) {

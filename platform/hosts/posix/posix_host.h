@@ -12,7 +12,8 @@ namespace lv {
 
 class PosixHost : public Host {
  public:
-  // The host's own files, unless a test gives others (a full disk, say).
+  // The host's own files, unless a test gives others (a full disk, say). The host's own files
+  // guard the files they make beside others against the ending signals (signals.h).
   explicit PosixHost(std::shared_ptr<FileSystem> files = nullptr);
 
   FileSystem& Files() override { return *files_; }

@@ -1,0 +1,202 @@
+// File systems for tests of what the database activities do when the host's files misbehave
+// (each passes everything to the host's own files but for the one fault it shows), and the
+// databases of a machine over one of them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/databases.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/frontends/headless/headless.h"
+#include "platform/hosts/posix/posix_files.h"
+#include "platform/hosts/posix/posix_host.h"
+#include "tests/support/driver.h"
+
+namespace lv::db {
+
+// An open file that passes every call on; a test overrides the one it needs.
+class ForwardingHandle : public FileHandle {
+ public:
+  explicit ForwardingHandle(std::unique_ptr<FileHandle> file) : file_(std::move(file)) {}
+  std::size_t Read(std::uint64_t offset, void* data, std::size_t size) override {
+    return file_->Read(offset, data, size);
+  }
+  void Write(std::uint64_t offset, const void* data, std::size_t size) override {
+    file_->Write(offset, data, size);
+  }
+  std::uint64_t Size() override { return file_->Size(); }
+  void Truncate(std::uint64_t size) override { file_->Truncate(size); }
+  void Sync() override { file_->Sync(); }
+
+ private:
+  std::unique_ptr<FileHandle> file_;
+};
+
+// The host's own files, every call passed on; Wrap lets a test put its own handle around each
+// file opened or created.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(std::shared_ptr<FileSystem> host = nullptr)
+      : host_(host ? std::move(host) : std::make_shared<PosixFileSystem>()) {}
+  std::unique_ptr<FileHandle> Open(const std::string& host_path, OpenMode mode) override {
+    return Wrap(host_->Open(host_path, mode), host_path, mode);
+  }
+  std::vector<DirectoryEntry> List(const std::string& host_dir) override {
+    return host_->List(host_dir);
+  }
+  FileStatus Status(const std::string& host_path) override { return host_->Status(host_path); }
+  NewFile CreateBeside(const std::string& host_path) override {
+    NewFile created = host_->CreateBeside(host_path);
+    created.file = Wrap(std::move(created.file), created.path, OpenMode::kReplace);
+    return created;
+  }
+  void Rename(const std::string& from, const std::string& to) override { host_->Rename(from, to); }
+  void Remove(const std::string& host_path) override { host_->Remove(host_path); }
+
+ protected:
+  virtual std::unique_ptr<FileHandle> Wrap(std::unique_ptr<FileHandle> file,
+                                           const std::string& /*host_path*/, OpenMode /*mode*/) {
+    return file;
+  }
+
+ private:
+  std::shared_ptr<FileSystem> host_;
+};
+
+// A share that may be read but not written: every opening for writing fails with error 70, as
+// it does for a file of another user or on a read-only mount.
+class ReadOnlyShare : public ForwardingFileSystem {
+ public:
+  std::unique_ptr<FileHandle> Open(const std::string& host_path, OpenMode mode) override {
+    if (mode != OpenMode::kRead) {
+      throw RuntimeError(kPermissionDenied, host_path + ": read-only share");
+    }
+    return ForwardingFileSystem::Open(host_path, mode);
+  }
+  NewFile CreateBeside(const std::string& host_path) override {
+    throw RuntimeError(kPermissionDenied, host_path + ": read-only share");
+  }
+};
+
+// A disk that fills up: writes that would take a file past `limit` bytes fail with error 61.
+class FullDisk : public ForwardingFileSystem {
+ public:
+  explicit FullDisk(std::uint64_t limit) : limit_(limit) {}
+
+ protected:
+  std::unique_ptr<FileHandle> Wrap(std::unique_ptr<FileHandle> file, const std::string&,
+                                   OpenMode) override {
+    return std::make_unique<Handle>(std::move(file), limit_);
+  }
+
+ private:
+  struct Handle : ForwardingHandle {
+    Handle(std::unique_ptr<FileHandle> file, std::uint64_t limit)
+        : ForwardingHandle(std::move(file)), limit_(limit) {}
+    void Write(std::uint64_t offset, const void* data, std::size_t size) override {
+      if (offset + size > limit_) throw RuntimeError(kDiskFull, "disk full");
+      ForwardingHandle::Write(offset, data, size);
+    }
+    std::uint64_t limit_;
+  };
+  std::uint64_t limit_;
+};
+
+// Runs `before_write` before every write to a file: a test ends the program there (Ctrl+C, a
+// signal) or looks at what the user sees at that moment.
+class WatchedWrites : public ForwardingFileSystem {
+ public:
+  explicit WatchedWrites(std::function<void(const std::string& path)> before_write,
+                         std::shared_ptr<FileSystem> host = nullptr)
+      : ForwardingFileSystem(std::move(host)), before_write_(std::move(before_write)) {}
+
+ protected:
+  std::unique_ptr<FileHandle> Wrap(std::unique_ptr<FileHandle> file, const std::string& path,
+                                   OpenMode) override {
+    return std::make_unique<Handle>(std::move(file), path, before_write_);
+  }
+
+ private:
+  struct Handle : ForwardingHandle {
+    Handle(std::unique_ptr<FileHandle> file, std::string path,
+           std::function<void(const std::string&)> before_write)
+        : ForwardingHandle(std::move(file)),
+          path_(std::move(path)),
+          before_write_(std::move(before_write)) {}
+    void Write(std::uint64_t offset, const void* data, std::size_t size) override {
+      before_write_(path_);
+      ForwardingHandle::Write(offset, data, size);
+    }
+    std::string path_;
+    std::function<void(const std::string&)> before_write_;
+  };
+  std::function<void(const std::string&)> before_write_;
+};
+
+// Counts the bytes read from every file.
+class CountedReads : public ForwardingFileSystem {
+ public:
+  std::uint64_t bytes_read = 0;
+
+ protected:
+  std::unique_ptr<FileHandle> Wrap(std::unique_ptr<FileHandle> file, const std::string&,
+                                   OpenMode) override {
+    return std::make_unique<Handle>(std::move(file), bytes_read);
+  }
+
+ private:
+  struct Handle : ForwardingHandle {
+    Handle(std::unique_ptr<FileHandle> file, std::uint64_t& count)
+        : ForwardingHandle(std::move(file)), count_(count) {}
+    std::size_t Read(std::uint64_t offset, void* data, std::size_t size) override {
+      const std::size_t n = ForwardingHandle::Read(offset, data, size);
+      count_ += n;
+      return n;
+    }
+    std::uint64_t& count_;
+  };
+};
+
+// The databases of a machine whose files go through a test's file system.
+struct SeamRig {
+  SeamRig(std::shared_ptr<FileSystem> files, const test::TempDir& dir, const std::string& keys,
+          const std::string& data_path = "")
+      : front(ParseScript(keys),
+              {.out_dir = {}, .start_ticks = 0, .wav_path = {}, .date = test::TestDate()}),
+        posix(std::move(files)),
+        host(front, posix),
+        machine(front, host, {.current_dir = dir.path()}),
+        toolkit(machine, settings),
+        db(machine, toolkit, settings) {
+    settings.DataPath = data_path;
+    machine.handlers().Push([this](const RuntimeError& error) { errors.push_back(error); });
+  }
+  // False when the activity waited for a key after the script ran out, or the program ended.
+  bool Run(void (Databases::*activity)()) {
+    try {
+      (db.*activity)();
+      return true;
+    } catch (const ScriptEnded&) {
+      return false;
+    } catch (const ProgramExit&) {
+      return false;
+    }
+  }
+  const Snapshot& Snap(const std::string& name) const { return front.Snapshots().at(name); }
+
+  HeadlessDevice front;
+  PosixHost posix;
+  ScriptedHost host;
+  Machine machine;
+  ui::Settings settings;
+  ui::Toolkit toolkit;
+  Databases db;
+  std::vector<RuntimeError> errors;
+};
+
+}  // namespace lv::db

@@ -1,0 +1,277 @@
+// The page in headless Chromium, used as a person would: keys on the screen, the buttons, the
+// file panel; the screen read from the page's model and from its canvas.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {launchBrowser, nativeRunner, runScripted, sampleFolder, screenOf, serveSite, top,
+        typeKeys, waitForScreen} from './site.mjs';
+
+const MENU = 'A) Generate Data Sets';
+const TITLE = 'Data Generation and Simulations';
+const SWAP_PROMPT = 'Please choose (C)ancel request or (T)ry again :';
+const GENERATE = 'a2{Enter}{Enter}10,2.2{Enter}e3{Enter}test{Enter}';
+const TICKS = 4321;
+
+let site;
+let browser;
+
+before(async () => {
+  site = await serveSite();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  site?.stop();
+});
+
+// A page of its own (its own IndexedDB, unless it is given a context), at the menu.
+async function openPage({query = '', context = null} = {}) {
+  context = context || await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on('pageerror', error => console.error('page error:', error.message));
+  await page.setViewport({width: 1300, height: 900});
+  await page.goto(site.url + query);
+  await waitForScreen(page, MENU);
+  return page;
+}
+
+// A screenshot of the canvas: its pixels as 0xRRGGBB numbers, with the canvas's size.
+async function canvasPixels(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const colours = new Map();
+    for (let i = 0; i < data.length; i += 4) {
+      const colour = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+      colours.set(colour, (colours.get(colour) || 0) + 1);
+    }
+    return {width: canvas.width, height: canvas.height, colours: [...colours]};
+  });
+}
+
+// Screenshots of the canvas as the user sees it, kept for a person to look at.
+const screenshots = path.join(top, 'build-web', 'screenshots');
+
+async function keepScreenshot(page, name) {
+  fs.mkdirSync(screenshots, {recursive: true});
+  await (await page.$('#screen')).screenshot({path: path.join(screenshots, name + '.png')});
+}
+
+// A native scripted run of the same keys: its folder (removed by the caller) and snapshots.
+async function nativeRun(keys, args) {
+  const dir = sampleFolder();
+  const run = await runScripted(nativeRunner, ['--out', 'out', ...args], dir, keys);
+  assert.equal(run.errors, '');
+  return dir;
+}
+
+function snapshotIn(dir, name) {
+  return JSON.parse(fs.readFileSync(path.join(dir, 'out', name + '.json'), 'utf8'));
+}
+
+function databaseNames(page) {
+  return page.$$eval('#databases a.database', links => links.map(a => a.textContent));
+}
+
+test('the title, then the menu; Down moves the highlight as in the native program', async () => {
+  const native = await nativeRun('{snap menu}{Down}{snap down}', ['lvsimu']);
+  // Every screen the page shows, in order.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.screensShown = [];
+    window.lumaveroPresented = () => screensShown.push(lumaveroScreen().text.join('\n'));
+  });
+  await page.goto(site.url);
+  const menu = await waitForScreen(page, MENU);
+  const shown = await page.evaluate(() => screensShown);
+  assert.match(shown[0], /LUMAVERO 2\.10/, 'the title first');
+  assert.ok(shown[0].includes(TITLE) && !shown[0].includes(MENU));
+  assert.ok(shown.at(-1).includes(MENU), 'then the menu');
+  assert.deepEqual(menu, snapshotIn(native, 'menu'));
+  await keepScreenshot(page, 'menu');
+  await typeKeys(page, '{Down}');
+  assert.deepEqual(await screenOf(page), snapshotIn(native, 'down'));
+  // The canvas shows the screen in the PC's colours: the menu's blue background, in most of it.
+  const pixels = await canvasPixels(page);
+  assert.deepEqual([pixels.width, pixels.height], [640, 400]);
+  const blue = pixels.colours.find(([colour]) => colour === 0x0000aa);
+  assert.ok(blue && blue[1] > 640 * 400 / 2, 'mostly the blue of the screen colours');
+  fs.rmSync(native, {recursive: true, force: true});
+  await context.close();
+});
+
+test('a generated database is listed, kept across a reload, and downloads as the native one',
+     async () => {
+  // The same keys, timer ticks and date as a native run give the same bytes.
+  const native = await nativeRun(GENERATE + '{Enter}', ['--ticks', String(TICKS), 'lvsimu']);
+  const expected = fs.readFileSync(path.join(native, 'TEST.dbf'));
+  fs.rmSync(native, {recursive: true, force: true});
+  const date = [1900 + expected[1], expected[2], expected[3]]
+                   .map((n, i) => String(n).padStart(i === 0 ? 4 : 2, '0')).join('-');
+  const query = `?ticks=${TICKS}&date=${date}`;
+
+  const context = await browser.createBrowserContext();
+  let page = await openPage({query, context});
+  await typeKeys(page, GENERATE);
+  await waitForScreen(page, 'Database contains 3 records.');
+  await typeKeys(page, '{Enter}');
+  await waitForScreen(page, MENU);
+  assert.deepEqual(await databaseNames(page), ['TEST.dbf']);
+
+  await page.reload();
+  await waitForScreen(page, MENU);
+  assert.deepEqual(await databaseNames(page), ['TEST.dbf']);
+  await typeKeys(page, 'e');
+  await waitForScreen(page, 'TEST.dbf');
+
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-downloads-'));
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+                     {behavior: 'allow', downloadPath: downloads, browserContextId: context.id});
+  await page.click('#databases a.database');
+  const file = path.join(downloads, 'TEST.dbf');
+  for (let i = 0; i < 200 && !fs.existsSync(file); ++i)
+    await new Promise(resolve => setTimeout(resolve, 50));
+  assert.ok(fs.readFileSync(file).equals(expected), 'the same bytes as the native run wrote');
+  fs.rmSync(downloads, {recursive: true, force: true});
+  await context.close();
+});
+
+// A small dBASE III file: two fields, NAME C(8) and AMOUNT N(6,2), and two records.
+function tinyDatabase() {
+  const fields = [['NAME', 'C', 8, 0], ['AMOUNT', 'N', 6, 2]];
+  const records = [['ALPHA', '  1.50'], ['BETA', ' -2.25']];
+  const recordLength = 1 + fields.reduce((sum, field) => sum + field[2], 0);
+  const headerLength = 32 + 32 * fields.length + 1;
+  const bytes = Buffer.alloc(headerLength + records.length * recordLength + 1, 0);
+  bytes[0] = 0x03;
+  bytes.set([124, 12, 24], 1);
+  bytes.writeUInt32LE(records.length, 4);
+  bytes.writeUInt16LE(headerLength, 8);
+  bytes.writeUInt16LE(recordLength, 10);
+  fields.forEach(([name, type, width, decimals], i) => {
+    const at = 32 + 32 * i;
+    bytes.write(name, at, 'latin1');
+    bytes.write(type, at + 11, 'latin1');
+    bytes[at + 16] = width;
+    bytes[at + 17] = decimals;
+  });
+  bytes[headerLength - 1] = 0x0d;
+  records.forEach((record, i) => {
+    const at = headerLength + i * recordLength;
+    bytes.write(' ' + record[0].padEnd(8) + record[1], at, 'latin1');
+  });
+  bytes[bytes.length - 1] = 0x1a;
+  return bytes;
+}
+
+test('an uploaded database is listed by menu item E and its values shown', async () => {
+  const page = await openPage();
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-upload-'));
+  const file = path.join(dir, 'tiny.dbf');
+  fs.writeFileSync(file, tinyDatabase());
+  const input = await page.$('#upload');
+  await input.uploadFile(file);
+  await page.waitForFunction(() => document.querySelector('#databases a.database'));
+  assert.deepEqual(await databaseNames(page), ['tiny.dbf']);
+  await typeKeys(page, 'e');
+  await waitForScreen(page, 'tiny.dbf');
+  await typeKeys(page, 'tiny{Enter}');
+  const listing = await waitForScreen(page, 'ALPHA');
+  assert.match(listing.text.join('\n'), /BETA/);
+  fs.rmSync(dir, {recursive: true, force: true});
+  await page.close();
+});
+
+test('a plot is drawn on the graphics screen, and F12 offers it as a PNG', async () => {
+  const page = await openPage();
+  await typeKeys(page, 'c{Enter}');
+  const plot = await waitForScreen(page, snap => snap.mode !== 0 &&
+                                                 snap.text.join('\n').includes('(Q)uit'));
+  assert.equal(plot.mode, 2);
+  await keepScreenshot(page, 'coin-flips');
+  const pixels = await canvasPixels(page);
+  assert.deepEqual([pixels.width, pixels.height], [640, 400]);
+  assert.ok(pixels.colours.length >= 2, 'something is drawn on the black');
+  // The flips are timed by rests alone: nothing is played, the audio stays suspended.
+  assert.deepEqual(await page.evaluate(() => lumaveroSound()), {state: 'suspended', notesPlayed: 0});
+
+  await typeKeys(page, '{F12}');
+  await page.waitForFunction(() => document.querySelector('#pictures a.picture'));
+  const png = await page.$eval('#pictures a.picture', async link => {
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    return {name: link.download, bytes: [...bytes.slice(0, 24)]};
+  });
+  assert.equal(png.name, 'screen-1.png');
+  const header = Buffer.from(png.bytes);
+  assert.ok(header.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])));
+  assert.deepEqual([header.readUInt32BE(16), header.readUInt32BE(20)], [640, 400]);
+  // The picture key never reaches the program: the plot still waits for its answer.
+  assert.deepEqual(await screenOf(page), plot);
+  await page.close();
+});
+
+test('the module entry LVDEMO starts the banner program in the page', async () => {
+  const native = await nativeRun('', ['lvdemo']);
+  const page = await openPage();
+  await typeKeys(page, '4');
+  const banner = await waitForScreen(page, snap => !snap.text.join('\n').includes('Swapping') &&
+                                                   !snap.text.join('\n').includes(MENU));
+  assert.deepEqual(banner, snapshotIn(native, 'end'));
+  fs.rmSync(native, {recursive: true, force: true});
+  await page.close();
+});
+
+test('a module that is not in the page gives the swap-disk prompt', async () => {
+  const page = await openPage();
+  await typeKeys(page, '1');
+  await waitForScreen(page, SWAP_PROMPT);
+  // The low tone of the failed start sounds (the key allowed sound), then the sound stops.
+  assert.equal((await page.evaluate(() => lumaveroSound())).notesPlayed, 1);
+  await page.waitForFunction(() => lumaveroSound().state === 'suspended', {timeout: 5000});
+  await typeKeys(page, 'c{Enter}');
+  await waitForScreen(page, MENU);
+  await page.close();
+});
+
+test('F1 shows the help viewer on the same screen, and Esc goes back to the menu', async () => {
+  const page = await openPage();
+  await page.click('#keys button[data-key="key F1"]');
+  const help = await waitForScreen(page, 'Help: lumavero.hlp');
+  assert.match(help.text[1], /LUMAVERO/);
+  await typeKeys(page, '{Esc}');
+  await waitForScreen(page, MENU);
+  await page.close();
+});
+
+test('the settings files are edited and restored', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage({context});
+  const defaults = fs.readFileSync(path.join(top, 'run', 'lvcfg.ini'), 'latin1');
+  await page.evaluate(() => document.querySelector('details').open = true);
+  const editor = '#edit-lvcfg\\.ini';
+  assert.equal(await page.$eval(editor, e => e.value), defaults.replace(/\r\n/g, '\n'));
+  assert.equal((await screenOf(page)).attr[1], '1f'.repeat(80));
+  // Grey on black for the screen, in place of white on blue.
+  await page.$eval(editor, e => e.value = '\n2\n7,0,0,7\n');
+  await Promise.all([page.waitForNavigation(), page.click('#save-settings')]);
+  const menu = await waitForScreen(page, MENU);
+  assert.equal(menu.attr[1], '07'.repeat(80));
+  await Promise.all([page.waitForNavigation(), page.click('#restore-settings')]);
+  await waitForScreen(page, MENU);
+  assert.equal(await page.$eval(editor, e => e.value), defaults.replace(/\r\n/g, '\n'));
+  await context.close();
+});
+
+test('when LVSIMU ends, a key starts it again', async () => {
+  const page = await openPage();
+  await typeKeys(page, '{Esc}');
+  await waitForScreen(page, 'Press any key to start LVSIMU again.');
+  await typeKeys(page, 'x');
+  await waitForScreen(page, MENU);
+  await page.close();
+});

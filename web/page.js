@@ -1,0 +1,406 @@
+// The page around the program (lumavero.js): the canvas at whole-number scales, the keyboard
+// and the touch buttons, the speaker through WebAudio, and the panel of files kept in the
+// browser. The program calls Module.lvPage; the page never polls it.
+'use strict';
+
+const PROGRAM_FOLDER = '/lumavero';   // the program's folder, kept in IndexedDB
+const DEFAULTS_FOLDER = '/defaults';  // the settings files the page brings along
+const SETTINGS_FILES = ['lvcfg.ini', 'LVMENU.INI'];
+const LARGEST_UPLOAD = 16 * 1024 * 1024;
+
+const canvas = document.getElementById('screen');
+const context = canvas.getContext('2d', {alpha: false});
+const notice = document.getElementById('notice');
+
+function say(text) {
+  notice.textContent = text;
+}
+
+// --- the screen ---------------------------------------------------------------------------
+
+// The largest whole number of screen pixels per frame pixel that fits the stage.
+function fitScreen() {
+  const stage = document.getElementById('stage');
+  const full = document.fullscreenElement === stage;
+  const keysHeight = full ? 0 : document.getElementById('keys').offsetHeight + 48;
+  const width = full ? window.screen.width : stage.clientWidth - 16;
+  const height = (full ? window.screen.height : window.innerHeight) - keysHeight;
+  const scale = Math.max(1, Math.floor(Math.min(width / canvas.width, height / canvas.height)));
+  canvas.style.width = canvas.width * scale + 'px';
+  canvas.style.height = canvas.height * scale + 'px';
+}
+window.addEventListener('resize', fitScreen);
+document.addEventListener('fullscreenchange', () => {
+  fitScreen();
+  // In full screen Esc is the program's key, not the way out (where the browser lets a page
+  // have it: holding Esc still leaves).
+  if (document.fullscreenElement && navigator.keyboard && navigator.keyboard.lock)
+    navigator.keyboard.lock(['Escape']).catch(() => {});
+  canvas.focus();
+});
+
+function toggleFullScreen() {
+  const stage = document.getElementById('stage');
+  if (document.fullscreenElement) document.exitFullscreen();
+  else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+}
+document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
+
+// --- input ----------------------------------------------------------------------------------
+
+// Keys of the page's keyboard by their key-script names. The browser's own use of them (help,
+// scrolling, going back, the developer tools) gives way while the screen has the focus.
+const NAMED_KEYS = {
+  Enter: 'Enter', Escape: 'Esc', Backspace: 'BS', Tab: 'Tab', Insert: 'Ins', Delete: 'Del',
+  Home: 'Home', End: 'End', PageUp: 'PgUp', PageDown: 'PgDn',
+  ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
+  F1: 'F1', F2: 'F2', F3: 'F3', F4: 'F4', F5: 'F5', F6: 'F6', F7: 'F7', F8: 'F8', F9: 'F9',
+  F10: 'F10', F12: 'F12',
+};
+
+function eventOfKey(event) {
+  if (event.altKey || event.metaKey) return null;
+  if (event.key === 'Tab' && event.shiftKey) return 'key ShiftTab';
+  if (event.ctrlKey) {
+    if (event.key === 'c' || event.key === 'C') return 'interrupt';
+    return null;  // the browser's shortcuts
+  }
+  if (NAMED_KEYS[event.key]) return 'key ' + NAMED_KEYS[event.key];
+  if ([...event.key].length === 1) return 'text ' + event.key;
+  return null;
+}
+
+canvas.addEventListener('keydown', event => {
+  if (event.key === 'F11' && !event.ctrlKey && !event.altKey) {
+    event.preventDefault();
+    toggleFullScreen();
+    return;
+  }
+  const input = eventOfKey(event);
+  if (input === null) return;
+  event.preventDefault();
+  startAudio();
+  lvPage.push(input);
+});
+canvas.addEventListener('pointerdown', () => canvas.focus());
+
+for (const button of document.querySelectorAll('#keys button[data-key]')) {
+  button.addEventListener('click', () => {
+    startAudio();
+    lvPage.push(button.dataset.key);
+    canvas.focus();
+  });
+}
+
+// --- sound ----------------------------------------------------------------------------------
+
+// Made at the first key (browsers allow sound only after the user did something), suspended
+// whenever nothing sounds, so an idle page keeps no audio process busy.
+let audio = null;
+let soundUntil = 0;  // when the sound queued so far ends, in performance.now() milliseconds
+let suspendTimer = null;
+let notesPlayed = 0;  // buffers with sound in them, for tests
+const VOLUME = 0.25;
+
+function startAudio() {
+  if (audio || !window.AudioContext) return;
+  audio = new AudioContext();
+  audio.suspend();
+}
+
+function queueSound(samples, rate) {
+  const now = performance.now();
+  const start = Math.max(now, soundUntil);
+  soundUntil = start + samples.length * 1000 / rate;
+  // Rests and the tunes before the first key are timed by the program, but not played.
+  if (!audio || samples.every(s => s === 0)) return;
+  const buffer = audio.createBuffer(1, samples.length, rate);
+  const channel = buffer.getChannelData(0);
+  for (let i = 0; i < samples.length; ++i) channel[i] = samples[i] / 32768 * VOLUME;
+  ++notesPlayed;
+  clearTimeout(suspendTimer);
+  audio.resume().then(() => {
+    const source = audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.destination);
+    source.start(audio.currentTime + Math.max(0, start - performance.now()) / 1000);
+    clearTimeout(suspendTimer);
+    suspendTimer = setTimeout(() => audio.suspend(), soundUntil - performance.now() + 250);
+  });
+}
+
+// --- files ----------------------------------------------------------------------------------
+
+let keeping = null;    // the write to IndexedDB under way
+let keepAgain = false; // asked for while one was under way
+
+// Writes the program folder's changes to IndexedDB; resolves when they are there.
+function keepDisk() {
+  if (keeping) {
+    keepAgain = true;
+    return keeping;
+  }
+  keeping = new Promise(resolve => FS.syncfs(false, error => {
+    if (error) say('The files could not be kept in this browser: ' + error);
+    resolve();
+  })).then(() => {
+    keeping = null;
+    if (keepAgain) {
+      keepAgain = false;
+      return keepDisk();
+    }
+  });
+  return keeping;
+}
+
+// The .dbf files of the program folder and its folders, as [path, name] pairs.
+function databaseFiles(folder = PROGRAM_FOLDER) {
+  let found = [];
+  for (const name of FS.readdir(folder)) {
+    if (name === '.' || name === '..') continue;
+    const path = folder + '/' + name;
+    const mode = FS.stat(path).mode;
+    if (FS.isDir(mode)) found = found.concat(databaseFiles(path));
+    else if (FS.isFile(mode) && /\.dbf$/i.test(name)) found.push(path);
+  }
+  return found.sort();
+}
+
+const links = new Map();  // path -> {stamp, url}: a download link per file, made again on change
+
+function listDatabases() {
+  const list = document.getElementById('databases');
+  const paths = databaseFiles();
+  const items = [];
+  for (const path of paths) {
+    const stat = FS.stat(path);
+    const stamp = stat.size + ':' + stat.mtime.getTime();
+    let link = links.get(path);
+    if (!link || link.stamp !== stamp) {
+      if (link) URL.revokeObjectURL(link.url);
+      const blob = new Blob([FS.readFile(path)], {type: 'application/x-dbf'});
+      link = {stamp, url: URL.createObjectURL(blob)};
+      links.set(path, link);
+    }
+    const item = document.createElement('li');
+    const anchor = document.createElement('a');
+    anchor.href = link.url;
+    anchor.download = path.slice(path.lastIndexOf('/') + 1);
+    anchor.textContent = path.slice(PROGRAM_FOLDER.length + 1);
+    anchor.className = 'database';
+    item.append(anchor, ' (' + stat.size + ' bytes)');
+    items.push(item);
+  }
+  for (const [path, link] of links) {
+    if (!paths.includes(path)) {
+      URL.revokeObjectURL(link.url);
+      links.delete(path);
+    }
+  }
+  if (items.length === 0) {
+    const none = document.createElement('li');
+    none.className = 'none';
+    none.textContent = 'None yet: menu item A makes one.';
+    items.push(none);
+  }
+  list.replaceChildren(...items);
+}
+
+// The folder that the settings name for databases (line 1 of lvcfg.ini), where it is a folder
+// of the program folder; else the program folder.
+function databaseFolder() {
+  try {
+    const settings = new TextDecoder('latin1').decode(FS.readFile(PROGRAM_FOLDER + '/lvcfg.ini'));
+    const dataPath = settings.split(/\r?\n/)[0].trim().replace(/\\/g, '/').replace(/\/+$/, '');
+    if (dataPath === '' || dataPath.startsWith('/') || dataPath.includes(':') ||
+        dataPath.split('/').includes('..'))
+      return PROGRAM_FOLDER;
+    const folder = PROGRAM_FOLDER + '/' + dataPath;
+    if (FS.isDir(FS.stat(folder).mode)) return folder;
+  } catch (e) {
+  }
+  return PROGRAM_FOLDER;
+}
+
+async function upload(file) {
+  if (!/\.dbf$/i.test(file.name)) {
+    say(file.name + ' is not a .dbf file.');
+    return;
+  }
+  if (file.size > LARGEST_UPLOAD) {
+    say(file.name + ' is too large (over 16 MB).');
+    return;
+  }
+  // A name the program can be given: letters, digits, - and _ before the extension.
+  const stem = file.name.slice(0, -4).replace(/[^A-Za-z0-9_-]/g, '_') || 'DATA';
+  const name = stem + file.name.slice(-4);
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  FS.writeFile(databaseFolder() + '/' + name, bytes);
+  await keepDisk();
+  listDatabases();
+  say(name + ' added: menu item E lists it.');
+}
+
+document.getElementById('upload').addEventListener('change', event => {
+  for (const file of event.target.files) upload(file);
+  event.target.value = '';
+});
+const panel = document.getElementById('files');
+panel.addEventListener('dragover', event => {
+  event.preventDefault();
+  panel.classList.add('dropping');
+});
+panel.addEventListener('dragleave', () => panel.classList.remove('dropping'));
+panel.addEventListener('drop', event => {
+  event.preventDefault();
+  panel.classList.remove('dropping');
+  for (const file of event.dataTransfer.files) upload(file);
+});
+
+// The settings files in their editors: bytes as Latin-1 characters, lines ended by CR LF.
+function readText(path) {
+  try {
+    return new TextDecoder('latin1').decode(FS.readFile(path));
+  } catch (e) {
+    return '';
+  }
+}
+
+function showSettings() {
+  for (const name of SETTINGS_FILES) {
+    const editor = document.getElementById('edit-' + name);
+    if (document.activeElement !== editor)
+      editor.value = readText(PROGRAM_FOLDER + '/' + name).replace(/\r\n/g, '\n');
+  }
+}
+
+function latin1Bytes(text) {
+  return Uint8Array.from(text, c => Math.min(c.charCodeAt(0), 255));
+}
+
+async function restartWith(write) {
+  write();
+  await keepDisk();
+  location.reload();
+}
+
+document.getElementById('save-settings').addEventListener('click', () => restartWith(() => {
+  for (const name of SETTINGS_FILES) {
+    const text = document.getElementById('edit-' + name).value.replace(/\r?\n/g, '\r\n');
+    FS.writeFile(PROGRAM_FOLDER + '/' + name, latin1Bytes(text));
+  }
+}));
+document.getElementById('restore-settings').addEventListener('click', () => restartWith(() => {
+  for (const name of SETTINGS_FILES)
+    FS.writeFile(PROGRAM_FOLDER + '/' + name, FS.readFile(DEFAULTS_FOLDER + '/' + name));
+}));
+
+// --- pictures ---------------------------------------------------------------------------------
+
+let pictureCount = 0;
+
+function offerPicture(rgba, width, height) {
+  const picture = document.createElement('canvas');
+  picture.width = width;
+  picture.height = height;
+  picture.getContext('2d').putImageData(
+      new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
+  const name = 'screen-' + ++pictureCount + '.png';
+  picture.toBlob(blob => {
+    const list = document.getElementById('pictures');
+    list.querySelector('.none')?.remove();
+    const item = document.createElement('li');
+    const anchor = document.createElement('a');
+    anchor.href = URL.createObjectURL(blob);
+    anchor.download = name;
+    anchor.textContent = name;
+    anchor.className = 'picture';
+    item.append(anchor);
+    list.prepend(item);
+    say('A picture of the screen: ' + name + ' (in the panel).');
+  }, 'image/png');
+}
+
+// --- what the program calls ---------------------------------------------------------------------
+
+const channel = new MessageChannel();
+let resumeAfterYield = null;
+channel.port1.onmessage = () => resumeAfterYield();
+
+const lvPage = {
+  events: [],
+  wake: null,           // ends the program's wait when an event comes
+  waitingForKey: false, // the program waits for a key, with no time limit
+  firstPictureAt: null, // performance.now() when the first picture was shown
+
+  push(event) {
+    this.events.push(event);
+    if (this.wake) this.wake();
+  },
+  nextEvent() {
+    return this.events.shift();
+  },
+  // Resolves when an event is there, or after timeoutMs (never, when it is negative).
+  waitForInput(timeoutMs) {
+    if (this.events.length > 0) return Promise.resolve();
+    return new Promise(resolve => {
+      const timer = timeoutMs >= 0 ? setTimeout(() => this.wake(), timeoutMs) : null;
+      this.waitingForKey = timeoutMs < 0;
+      this.wake = () => {
+        clearTimeout(timer);
+        this.wake = null;
+        this.waitingForKey = false;
+        resolve();
+      };
+    });
+  },
+  // A task boundary: the browser paints and handles events, then the program goes on.
+  yieldToBrowser() {
+    return new Promise(resolve => {
+      resumeAfterYield = resolve;
+      channel.port2.postMessage(0);
+    });
+  },
+  present(rgba, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      fitScreen();
+    }
+    context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset,
+                                                             rgba.length), width, height), 0, 0);
+    if (this.firstPictureAt === null) this.firstPictureAt = performance.now();
+    if (window.lumaveroPresented) window.lumaveroPresented();  // a test's
+  },
+  // The program waits for a key.
+  idle() {
+    keepDisk();
+    listDatabases();
+    showSettings();
+  },
+  keepDisk,
+  queueSound,
+  offerPicture,
+};
+
+// For tests: the screen the page shows, as the scripted runner's snapshot, and the sound.
+window.lumaveroScreen = () => JSON.parse(UTF8ToString(Module._lv_web_screen_json()));
+window.lumaveroSound = () => ({state: audio ? audio.state : 'none', notesPlayed});
+
+// The address may give the timer tick count and the date (?ticks=N&date=YYYY-MM-DD), so that
+// a run repeats another one exactly.
+const address = new URLSearchParams(location.search);
+const programArguments = [];
+for (const name of ['ticks', 'date']) {
+  if (address.has(name)) programArguments.push('--' + name, address.get(name));
+}
+
+var Module = {
+  lvPage,
+  arguments: programArguments,
+  printErr: text => console.error(text),
+  onAbort: what => say('The program stopped: ' + what + '. Reload the page to start again.'),
+};
+
+fitScreen();
+canvas.focus();
