@@ -70,7 +70,7 @@ void Watch(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  watched = Watched{info.info.x11.display, info.info.x11.window, false};
+  watched = Watched{info.info.x11.display, info.info.x11.window, false, false};
   XSetIOErrorExitHandler(watched.display, OnIoErrorExit, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -93,8 +93,6 @@ void Take(const SDL_Event& event) {
 
 void InstallHandlers() {}
 void Watch(SDL_Window* /*window*/) {}
-bool ConnectionLost() { return watched.connection_lost; }
-
 bool ConnectionLost() { return false; }
 void Unwatch() {}
 void Take(const SDL_Event& /*event*/) {}
