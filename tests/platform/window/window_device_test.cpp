@@ -311,7 +311,9 @@ class FullScreenManager {
         XMapWindow(display_, event.xmaprequest.window);
       } else if (event.type == ClientMessage && event.xclient.message_type == state_ &&
                  static_cast<Atom>(event.xclient.data.l[1]) == full_screen_) {
-        SetFullScreen(event.xclient.window, event.xclient.data.l[0] != 0);
+        // The action: 0 remove, 1 add, 2 toggle.
+        const long action = event.xclient.data.l[0];
+        SetFullScreen(event.xclient.window, action == 1 || (action == 2 && !full_));
       }
     }
     XSync(display_, False);
@@ -319,6 +321,8 @@ class FullScreenManager {
 
  private:
   void SetFullScreen(Window window, bool on) {
+    if (on == full_) return;
+    full_ = on;
     if (on) {
       XWindowAttributes now{};
       XGetWindowAttributes(display_, window, &now);
@@ -339,6 +343,7 @@ class FullScreenManager {
   Atom state_;
   Atom full_screen_;
   std::array<int, 4> before_{};
+  bool full_ = false;
 };
 
 // The window shows the device's frame at `scale`, centred on black: each window pixel the frame
