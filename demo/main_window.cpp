@@ -4,11 +4,13 @@
 #include "platform/hosts/posix/posix_host.h"
 #include "platform/machine.h"
 #include "platform/programs.h"
+#include "platform/raster/png_pictures.h"
 
 int main(int argc, char** argv) {
   lv::PosixHost host;
   lv::WindowDevice window(lv::WindowOptions{.scale = 0});  // as large as the desktop allows
   lv::Machine machine(window, host);
+  machine.console().SetPictureWriter(lv::raster::ConsoleFontPngPictures());
   return lv::RunInWindow(window, "lvdemo",
                          [&] { lv::demo::RunLvDemo(machine, lv::CommandTail(argc, argv)); });
 }

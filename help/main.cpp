@@ -5,11 +5,13 @@
 #include "platform/hosts/posix/posix_host.h"
 #include "platform/machine.h"
 #include "platform/programs.h"
+#include "platform/raster/png_pictures.h"
 
 int main(int argc, char** argv) {
   lv::PosixHost host;
   lv::TerminalDevice terminal;
   lv::Machine machine(terminal, host);
+  machine.console().SetPictureWriter(lv::raster::ConsoleFontPngPictures());
   const std::string tail = lv::CommandTail(argc, argv);
   return lv::RunInTerminal(terminal, "ovhelp", [&] {
     machine.EndProgram(

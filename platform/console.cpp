@@ -108,12 +108,19 @@ void Console::Beep() {
   Sleep(sound_end_ - now);
 }
 
-// A folder that cannot be written to takes no picture; the program goes on.
+// A folder that cannot be written to takes no picture, and no tone says it was taken; the
+// program goes on. The tone is outside the program's time: the program does not wait for it.
 void Console::SavePicture() {
   device_.PictureTaken(screen_);
   try {
     pictures_->Save(screen_, files_, picture_folder_);
   } catch (const RuntimeError&) {
+    return;
+  }
+  if (device_.SampleRate() > 0) {
+    device_.PlayCue(SquareWave({kPictureCue}, device_.SampleRate()));
+  } else {
+    device_.Bell();
   }
 }
 

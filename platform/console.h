@@ -29,6 +29,9 @@ inline constexpr double kTimerTicksPerSecond = 1193182.0 / 65536.0;
 // while the user watches, without a redraw per point).
 inline constexpr double kPollPresentSeconds = 0.033;
 
+// The short high tone that says a screen picture was saved.
+inline constexpr Note kPictureCue{1760.0, 0.06, 0.0};
+
 // Makes a picture of the screen as files in a folder (the screen-picture key's).
 class PictureWriter {
  public:
@@ -87,7 +90,8 @@ class Console {
     }
   }
 
-  // Saves a picture of the screen now, as the screen-picture key does.
+  // Saves a picture of the screen now, as the screen-picture key does, and confirms it with a
+  // short high tone of the console's own (the device's bell where it has no samples).
   void SavePicture();
 
   Device& device() { return device_; }

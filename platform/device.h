@@ -64,6 +64,14 @@ class Device {
   virtual void QueueSamples(std::span<const std::int16_t> /*samples*/) {}
   // The host's own bell, for a device without samples.
   virtual void Bell() {}
+  // A short sound of the console's own (the confirmation of a screen picture), no part of the
+  // program's sound: a device that plays samples plays it after those queued; one that records
+  // the program's sound leaves it out, as the default does.
+  virtual void PlayCue(std::span<const std::int16_t> /*samples*/) {}
+
+  // What the program has open (code page 437 text, "" for nothing), for a device that shows it
+  // beside the program's name (a window's title).
+  virtual void SetTitle(std::string_view /*subject*/) {}
 
   // Gives the host's screen and keyboard over, and takes them back (after a command, or when
   // the other program could not be started).

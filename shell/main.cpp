@@ -2,12 +2,14 @@
 #include "platform/frontends/terminal/terminal.h"
 #include "platform/hosts/posix/posix_host.h"
 #include "platform/machine.h"
+#include "platform/raster/png_pictures.h"
 #include "shell/lvsimu.h"
 
 int main() {
   lv::PosixHost host;
   lv::TerminalDevice terminal;
   lv::Machine machine(terminal, host);
+  machine.console().SetPictureWriter(lv::raster::ConsoleFontPngPictures());
   return lv::RunInTerminal(terminal, "lvsimu", [&] {
     lv::shell::LvSimu app(machine, {.share_dir = LV_SHARE_DIR});
     app.StartUp();

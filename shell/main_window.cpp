@@ -2,12 +2,14 @@
 #include "platform/frontends/window/window.h"
 #include "platform/hosts/posix/posix_host.h"
 #include "platform/machine.h"
+#include "platform/raster/png_pictures.h"
 #include "shell/lvsimu.h"
 
 int main() {
   lv::PosixHost host;
   lv::WindowDevice window(lv::WindowOptions{.scale = 0});  // as large as the desktop allows
   lv::Machine machine(window, host);
+  machine.console().SetPictureWriter(lv::raster::ConsoleFontPngPictures());
   return lv::RunInWindow(window, "lvsimu", [&] {
     lv::shell::LvSimu app(machine, {.share_dir = LV_SHARE_DIR});
     app.StartUp();

@@ -176,6 +176,7 @@ void LvSimu::ShowMainMenu() {
                 72) +
           "Help:F1");
       const db::CurrentDatabaseState& current = databases.CurrentDatabase;
+      machine.console().device().SetTitle(current.IsOpen == 1 ? current.Name : "");
       std::string status = current.IsOpen == 1 ? "Database currently open is:" + current.Name
                                                : "No database currently open";
       status = PadTo(status, kLastColumnUsed);

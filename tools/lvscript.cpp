@@ -17,6 +17,9 @@
 #include "platform/hosts/posix/posix_host.h"
 #include "platform/hosts/posix/signals.h"
 #include "platform/machine.h"
+#if LV_PNG_PICTURES
+#include "platform/raster/png_pictures.h"
+#endif
 #include "shell/lvsimu.h"
 
 namespace {
@@ -122,6 +125,9 @@ int main(int argc, char** argv) {
     lv::PosixHost posix;
     lv::ScriptedHost host(front, posix);
     lv::Machine machine(front, host);
+#if LV_PNG_PICTURES
+    machine.console().SetPictureWriter(lv::raster::ConsoleFontPngPictures());
+#endif
     std::string command_tail;
     for (const std::string& word : tail) command_tail += (command_tail.empty() ? "" : " ") + word;
     const int status = lv::RunHeadless(front, [&] {

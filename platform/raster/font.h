@@ -58,6 +58,9 @@ struct FontSet {
   const CellFont& ForHeight(int cell_height) const;
 };
 
+// Where Debian's console font packages put their fonts.
+inline constexpr const char* kConsoleFontFolder = "/usr/share/consolefonts";
+
 // The console fonts looked for in a folder, best first, per height.
 struct FontFiles {
   std::vector<std::string> rows16{"default8x16.psf.gz", "Uni2-VGA16.psf.gz", "Lat15-VGA16.psf.gz"};

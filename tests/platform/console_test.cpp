@@ -40,6 +40,7 @@ class FakeDevice : public Device {
   int SampleRate() const override { return sample_rate; }
   void QueueSamples(std::span<const std::int16_t> samples) override { queued += samples.size(); }
   void Bell() override { ++bells; }
+  void PlayCue(std::span<const std::int16_t> samples) override { cued += samples.size(); }
   void Release(HandOver why) override {
     log.push_back(why == HandOver::kProgram ? "release program" : "release command");
   }
@@ -61,7 +62,16 @@ class FakeDevice : public Device {
   std::vector<std::string> log;
   int sample_rate = 0;
   std::size_t queued = 0;
+  std::size_t cued = 0;
   int bells = 0;
+};
+
+// A picture that cannot be written (a full disk, a folder that takes no files).
+class RefusingPictures : public PictureWriter {
+ public:
+  void Save(const Screen&, FileSystem&, const std::string&) override {
+    throw RuntimeError(kDiskFull);
+  }
 };
 
 class ConsoleTest : public ::testing::Test {
@@ -89,6 +99,38 @@ TEST_F(ConsoleTest, F12SavesAPictureInTheMachinesFolderAndNeverReachesTheProgram
   EXPECT_EQ(machine_.PollKey(), "") << "the picture key is no key";
   EXPECT_NE(folder_.Read("screen-1.json").find("on the picture"), std::string::npos);
   EXPECT_TRUE(folder_.Exists("screen-2.json")) << "the next free number";
+  EXPECT_EQ(device_.log, (std::vector<std::string>{"picture", "picture"}));
+}
+
+TEST_F(ConsoleTest, ASavedPictureIsConfirmedByAShortToneOutsideTheProgramsSound) {
+  device_.Type(1, keys::kF12);
+  device_.Type(1, "x");
+  EXPECT_EQ(machine_.WaitKey(), "x");
+  EXPECT_EQ(device_.bells, 1) << "no samples: the bell";
+  EXPECT_EQ(device_.cued, 0u);
+
+  device_.sample_rate = 22050;
+  device_.Type(2, keys::kF12);
+  device_.Type(2, "y");
+  EXPECT_EQ(machine_.WaitKey(), "y");
+  EXPECT_EQ(device_.cued, static_cast<std::size_t>(kPictureCue.sound * 22050));
+  EXPECT_EQ(device_.queued, 0u) << "not the program's sound";
+  EXPECT_EQ(device_.bells, 1);
+  EXPECT_DOUBLE_EQ(device_.now, 2.0) << "the program does not wait for it";
+  machine_.PlayTune("MFL64A");
+  EXPECT_DOUBLE_EQ(device_.now, 2.0 + 60.0 / 120.0 / 16.0) << "nor does a tune after it";
+}
+
+TEST_F(ConsoleTest, APictureNotSavedGetsNoTone) {
+  machine_.console().SetPictureWriter(std::make_shared<RefusingPictures>());
+  for (int rate : {0, 22050}) {
+    device_.sample_rate = rate;
+    device_.Type(device_.now, keys::kF12);
+    device_.Type(device_.now, "x");
+    EXPECT_EQ(machine_.WaitKey(), "x");
+  }
+  EXPECT_EQ(device_.bells, 0);
+  EXPECT_EQ(device_.cued, 0u);
   EXPECT_EQ(device_.log, (std::vector<std::string>{"picture", "picture"}));
 }
 

@@ -58,6 +58,7 @@ RunResult Run(const std::string& dir, const std::string& keys, const RunOptions&
   PosixHost posix;
   ScriptedHost host(front, posix);
   Machine machine(front, host, {.current_dir = dir});
+  if (options.pictures) machine.console().SetPictureWriter(options.pictures);
   RunResult result;
   result.status = RunHeadless(front, [&] { program(machine); });
   result.events = front.Events();

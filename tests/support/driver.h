@@ -26,6 +26,7 @@ struct RunOptions {
   std::tm date = TestDate();
   std::string out_dir;    // "" keeps snapshots in memory only
   std::string share_dir;  // LVSIMU's installed samples; "" reads the run's folder only
+  std::shared_ptr<PictureWriter> pictures;  // the screen-picture key's; null: the console's own
 };
 
 struct RunResult {

@@ -7,6 +7,10 @@ import {test} from 'node:test';
 
 import {nativeRunner, nodeRunner, runScripted, sampleFolder} from './site.mjs';
 
+// The screen-picture key's files are the front end's own: a PNG where the build has libpng
+// (the native runner), the snapshot's files where it has none (the runner built for node).
+const isPicture = (name) => /^(SCREEN\d+\.PNG|screen-\d+\.(json|pbm))$/.test(name);
+
 // Every file below a folder, as relative path -> bytes.
 function filesOf(dir, prefix = '') {
   const files = new Map();
@@ -53,12 +57,16 @@ for (const c of cases) {
         fs.writeFileSync(path.join(dir, c.program), '#!/bin/sh\nexit 0\n', {mode: 0o755});
       }
       const run = await runScripted(runner, ['--out', 'out', ...c.args], dir, c.keys);
-      runs.push({...run, files: filesOf(dir)});
+      const files = filesOf(dir);
+      const pictures = [...files.keys()].filter(isPicture);
+      for (const name of pictures) files.delete(name);
+      runs.push({...run, files, pictures: pictures.length});
       fs.rmSync(dir, {recursive: true, force: true});
     }
     const [native, node] = runs;
     assert.equal(node.errors, native.errors);
     assert.equal(node.status, native.status);
+    assert.equal(node.pictures > 0, native.pictures > 0);
     assert.deepEqual([...node.files.keys()].sort(), [...native.files.keys()].sort());
     for (const [name, bytes] of native.files)
       assert.ok(bytes.equals(node.files.get(name)), name + ' differs');

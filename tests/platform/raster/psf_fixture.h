@@ -66,4 +66,17 @@ inline std::vector<std::uint8_t> TestA() {
           0x42, 0x42, 0x81, 0xC3, 0xE7, 0xFF, 0x01, 0x80};
 }
 
+// A glyph for every code of code page 437 but 0, each its own pattern of rows: a screen drawn
+// with it shows every character it holds.
+inline Glyphs EveryCodePage437Glyph(int height) {
+  Glyphs glyphs;
+  for (int code = 1; code < 256; ++code) {
+    std::vector<std::uint8_t> rows;
+    for (int r = 0; r < height; ++r)
+      rows.push_back(static_cast<std::uint8_t>((code * 29 + r * 53) ^ (r << 4)));
+    glyphs[cp437::ToUnicode(static_cast<std::uint8_t>(code))] = rows;
+  }
+  return glyphs;
+}
+
 }  // namespace lv::raster::testing

@@ -1,0 +1,78 @@
+#include "platform/raster/png_pictures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "platform/errors.h"
+#include "platform/raster/frame.h"
+#include "platform/raster/gzip_file.h"
+#include "platform/raster/png.h"
+
+namespace lv::raster {
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// The first number whose picture name the folder does not hold, in any case.
+int FirstFreeNumber(FileSystem& files, const std::string& folder) {
+  std::set<std::string> taken;
+  for (const DirectoryEntry& entry : files.List(folder)) taken.insert(Upper(entry.name));
+  int number = 1;
+  while (taken.count(PictureName(number)) != 0) ++number;
+  return number;
+}
+
+}  // namespace
+
+std::string PictureName(int number) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%02d", number);
+  return std::string("SCREEN") + digits + ".PNG";
+}
+
+PngPictureWriter::PngPictureWriter(std::string font_folder, FontReader read)
+    : font_folder_(std::move(font_folder)), read_(std::move(read)) {}
+
+const FontSet* PngPictureWriter::Fonts() {
+  if (!fonts_) {
+    std::string error;
+    fonts_ = LoadFontSet(font_folder_, read_, error);
+  }
+  return fonts_ ? &*fonts_ : nullptr;
+}
+
+void PngPictureWriter::Save(const Screen& screen, FileSystem& files, const std::string& folder) {
+  const FontSet* fonts = Fonts();
+  if (fonts == nullptr) {
+    SnapshotPictureWriter().Save(screen, files, folder);
+    return;
+  }
+  Frame frame;
+  RenderFrame(screen, *fonts, frame);
+  const std::optional<std::string> png = EncodePng(frame);
+  if (!png) throw RuntimeError(kDeviceIoError, "the picture could not be encoded");
+  const std::string path = JoinHostPath(folder, PictureName(FirstFreeNumber(files, folder)));
+  try {
+    WriteWholeFile(files, path, *png);
+  } catch (const RuntimeError&) {
+    // A full disk leaves no half picture behind.
+    try {
+      files.Remove(path);
+    } catch (const RuntimeError&) {
+    }
+    throw;
+  }
+}
+
+std::shared_ptr<PictureWriter> ConsoleFontPngPictures(const std::string& font_folder) {
+  return std::make_shared<PngPictureWriter>(
+      font_folder, [](const std::string& path) { return ReadGzipFile(path); });
+}
+
+}  // namespace lv::raster
