@@ -47,7 +47,9 @@ class HelpWindow {
     toolkit_.DrawShadowBox(kBoxTop, kTextRows, kBoxLeft, kBoxWidth);
     toolkit_.CentreText(title, kBoxTop, kBoxLeft, kBoxWidth, ui::Centring::kPickList);
     toolkit_.CentreText(kFooter, kBottomRow, kBoxLeft, kBoxWidth, ui::Centring::kPickList);
-    machine_.ShowCursor(false);
+    // The hidden cursor waits at the top: a terminal one row short then leaves out the shadow's
+    // row at the bottom rather than the title's.
+    machine_.MoveCursor(1, 1, false);
     for (;;) {
       ShowText();
       const Key key = machine_.WaitKey();
