@@ -60,21 +60,23 @@ void Console::Take(const InputEvent& event) {
   }
 }
 
-Key Console::WaitKey() {
-  while (keys_.empty()) Pump(std::nullopt);
+Key Console::TakeKey() {
+  if (keys_.empty()) return {};
   Key key = std::move(keys_.front());
   keys_.pop_front();
   return key;
+}
+
+Key Console::WaitKey() {
+  while (keys_.empty()) Pump(std::nullopt);
+  return TakeKey();
 }
 
 Key Console::PollKey() {
   Pump(0.0);
   const bool changed = !shown_once_ || screen_.Version() != shown_version_;
   if (changed && device_.Now() - last_shown_ >= kPollPresentSeconds) Present();
-  if (keys_.empty()) return {};
-  Key key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  return TakeKey();
 }
 
 void Console::Sleep(double seconds) {
@@ -86,26 +88,28 @@ void Console::Sleep(double seconds) {
   }
 }
 
+double Console::QueueSound(const std::vector<Note>& notes, bool bell_without_samples) {
+  const double now = device_.Now();
+  sound_end_ = std::max(sound_end_, now) + TotalDuration(notes);
+  if (device_.SampleRate() > 0) {
+    device_.QueueSamples(SquareWave(notes, device_.SampleRate()));
+  } else if (bell_without_samples) {
+    device_.Bell();
+  }
+  return sound_end_ - now;
+}
+
 void Console::PlayTune(std::string_view music, const std::vector<Note>& notes, bool foreground) {
   Present();
   device_.TuneStarts(music);
-  const double now = device_.Now();
-  sound_end_ = std::max(sound_end_, now) + TotalDuration(notes);
-  if (device_.SampleRate() > 0) device_.QueueSamples(SquareWave(notes, device_.SampleRate()));
-  if (foreground) Sleep(sound_end_ - now);
+  const double until_done = QueueSound(notes, false);
+  if (foreground) Sleep(until_done);
 }
 
 void Console::Beep() {
   Present();
   device_.BeepStarts();
-  const double now = device_.Now();
-  sound_end_ = std::max(sound_end_, now) + kBeepNote.Duration();
-  if (device_.SampleRate() > 0) {
-    device_.QueueSamples(SquareWave({kBeepNote}, device_.SampleRate()));
-  } else {
-    device_.Bell();
-  }
-  Sleep(sound_end_ - now);
+  Sleep(QueueSound({kBeepNote}, true));
 }
 
 // A folder that cannot be written to takes no picture, and no tone says it was taken; the

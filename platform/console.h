@@ -98,6 +98,11 @@ class Console {
 
  private:
   void TakeBack(HandOver why);
+  // The next key typed, "" when there is none.
+  Key TakeKey();
+  // Queues the notes on the device's speaker, or rings its bell instead where it has none and
+  // `bell_without_samples` says so; returns the seconds until all the sound queued ends.
+  double QueueSound(const std::vector<Note>& notes, bool bell_without_samples);
   void Pump(std::optional<double> timeout);
   void Take(const InputEvent& event);
 
