@@ -66,7 +66,10 @@ class Screen {
   void Clear();
   // Rows 1..25, columns 1..columns of the mode; anything else is error 5.
   void MoveCursor(int row, int column);
-  void SetCursorVisible(bool visible) { cursor_visible_ = visible; }
+  void SetCursorVisible(bool visible) {
+    if (visible != cursor_visible_) ++version_;
+    cursor_visible_ = visible;
+  }
   int CursorRow() const { return cursor_row_; }
   int CursorColumn() const { return cursor_column_; }
   bool CursorVisible() const { return cursor_visible_; }

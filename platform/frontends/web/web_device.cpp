@@ -118,12 +118,10 @@ void WebDevice::Attach(const Screen& /*screen*/) {
 }
 
 void WebDevice::Show(const Screen& screen) {
-  if (!drawn_once_ || screen.Version() != drawn_version_ ||
-      screen.CursorVisible() != drawn_cursor_visible_) {
+  if (!drawn_once_ || screen.Version() != drawn_version_) {
     raster::RenderFrame(screen, fonts_, frame_);
     ToRgba(frame_, rgba_);
     drawn_version_ = screen.Version();
-    drawn_cursor_visible_ = screen.CursorVisible();
     drawn_once_ = true;
     shown_ = TakeSnapshotOf(screen);
     shown_json_stale_ = true;

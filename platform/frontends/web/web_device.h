@@ -59,7 +59,6 @@ class WebDevice : public Device {
   raster::Frame frame_;
   std::vector<std::uint8_t> rgba_;  // the frame as the canvas takes it
   std::uint64_t drawn_version_ = 0;
-  bool drawn_cursor_visible_ = true;
   bool drawn_once_ = false;
   Snapshot shown_;
   std::string shown_json_;

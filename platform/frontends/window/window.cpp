@@ -167,11 +167,13 @@ struct WindowDevice::Impl {
   // The window's size before it went full screen, to go back to.
   int windowed_width = 0;
   int windowed_height = 0;
-  // The frame at the window's scale.
+  // The frame at the window's scale, made again only when the frame or its size changed.
   std::vector<std::uint32_t> scaled;
+  int scaled_width = 0;
+  int scaled_height = 0;
+  bool scaled_stale = true;
   // What the frame shows, so that it is drawn again only when the model changed.
   std::uint64_t drawn_version = 0;
-  bool drawn_cursor_visible = true;
   bool drawn_once = false;
 
   std::string Title() const {
@@ -279,11 +281,10 @@ struct WindowDevice::Impl {
   // Draws the model into the frame when it changed, and copies the frame to the window.
   void Show(const Screen& screen) {
     if (!fonts) return;
-    if (!drawn_once || screen.Version() != drawn_version ||
-        screen.CursorVisible() != drawn_cursor_visible) {
+    if (!drawn_once || screen.Version() != drawn_version) {
       raster::RenderFrame(screen, *fonts, frame);
+      scaled_stale = true;
       drawn_version = screen.Version();
-      drawn_cursor_visible = screen.CursorVisible();
       drawn_once = true;
     }
     if (sdl_window != nullptr) Blit();
@@ -309,13 +310,7 @@ struct WindowDevice::Impl {
     const double fit = FitScale(frame.width, frame.height, target->w, target->h);
     const int w = std::max(1, static_cast<int>(std::lround(frame.width * fit)));
     const int h = std::max(1, static_cast<int>(std::lround(frame.height * fit)));
-    scaled.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y) {
-      const std::uint32_t* from =
-          frame.pixels.data() + static_cast<std::size_t>(y * frame.height / h) * frame.width;
-      std::uint32_t* to = scaled.data() + static_cast<std::size_t>(y) * w;
-      for (int x = 0; x < w; ++x) to[x] = from[x * frame.width / w];
-    }
+    if (scaled_stale || w != scaled_width || h != scaled_height) Scale(w, h);
     SDL_Surface* source =
         SDL_CreateRGBSurfaceWithFormatFrom(scaled.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
     if (source == nullptr) return;
@@ -324,6 +319,29 @@ struct WindowDevice::Impl {
     SDL_BlitSurface(source, nullptr, target, &at);
     SDL_FreeSurface(source);
     SDL_UpdateWindowSurface(sdl_window);
+  }
+
+  // The frame at w x h: each pixel shows the frame pixel it falls in (rows that fall in the same
+  // frame row are copies of the one before).
+  void Scale(int w, int h) {
+    scaled.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    std::vector<int> column(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) column[static_cast<std::size_t>(x)] = x * frame.width / w;
+    int previous_row = -1;
+    for (int y = 0; y < h; ++y) {
+      const int row = y * frame.height / h;
+      std::uint32_t* to = scaled.data() + static_cast<std::size_t>(y) * w;
+      if (row == previous_row) {
+        std::copy_n(to - w, w, to);
+        continue;
+      }
+      const std::uint32_t* from = frame.pixels.data() + static_cast<std::size_t>(row) * frame.width;
+      for (int x = 0; x < w; ++x) to[x] = from[column[static_cast<std::size_t>(x)]];
+      previous_row = row;
+    }
+    scaled_width = w;
+    scaled_height = h;
+    scaled_stale = false;
   }
 
   void Take(const SDL_Event& event, std::vector<InputEvent>& events) {
@@ -369,6 +387,10 @@ WindowDevice::WindowDevice(WindowOptions options)
 WindowDevice::~WindowDevice() {
   if (impl_->sdl_window != nullptr) impl_->Close();
 }
+
+// Another machine's screen (or this one's again after it) is drawn afresh: two screens may
+// have come to the same version.
+void WindowDevice::Attach(const Screen& /*screen*/) { impl_->drawn_once = false; }
 
 void WindowDevice::Show(const Screen& screen) { impl_->Show(screen); }
 

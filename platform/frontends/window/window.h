@@ -30,6 +30,7 @@ class WindowDevice : public Device {
   WindowDevice(const WindowDevice&) = delete;
   WindowDevice& operator=(const WindowDevice&) = delete;
 
+  void Attach(const Screen& screen) override;
   void Show(const Screen& screen) override;
   void Wait(std::optional<double> timeout, std::vector<InputEvent>& events) override;
   int SampleRate() const override;
