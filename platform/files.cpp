@@ -49,7 +49,18 @@ NewFile FileSystem::CreateBeside(const std::string& host_path) {
 }
 
 void WriteWholeFile(FileSystem& fs, const std::string& host_path, std::string_view bytes) {
-  fs.Open(host_path, OpenMode::kReplace)->Write(0, bytes.data(), bytes.size());
+  std::unique_ptr<FileHandle> file = fs.Open(host_path, OpenMode::kReplace);
+  try {
+    file->Write(0, bytes.data(), bytes.size());
+  } catch (const RuntimeError&) {
+    // A full disk leaves no half-written file behind.
+    file.reset();
+    try {
+      fs.Remove(host_path);
+    } catch (const RuntimeError&) {
+    }
+    throw;
+  }
 }
 
 // --- DOS names -----------------------------------------------------------------------------

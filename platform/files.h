@@ -100,7 +100,7 @@ class FileSystem {
   virtual NewFile CreateBeside(const std::string& host_path);
 };
 
-// Creates or replaces a file with these bytes.
+// Creates or replaces a file with these bytes; a write that fails removes what it began.
 void WriteWholeFile(FileSystem& fs, const std::string& host_path, std::string_view bytes);
 
 // --- DOS names -----------------------------------------------------------------------------

@@ -58,16 +58,7 @@ void PngPictureWriter::Save(const Screen& screen, FileSystem& files, const std::
   const std::optional<std::string> png = EncodePng(frame);
   if (!png) throw RuntimeError(kDeviceIoError, "the picture could not be encoded");
   const std::string path = JoinHostPath(folder, PictureName(FirstFreeNumber(files, folder)));
-  try {
-    WriteWholeFile(files, path, *png);
-  } catch (const RuntimeError&) {
-    // A full disk leaves no half picture behind.
-    try {
-      files.Remove(path);
-    } catch (const RuntimeError&) {
-    }
-    throw;
-  }
+  WriteWholeFile(files, path, *png);
 }
 
 std::shared_ptr<PictureWriter> ConsoleFontPngPictures(const std::string& font_folder) {
