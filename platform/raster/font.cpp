@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/cp437.h"
 
@@ -229,6 +230,29 @@ std::optional<FontSet> LoadFontSet(const std::string& folder, const FontReader& 
   set.rows14 = BuildCellFont(14, pointers(fonts14), &set.rows16);
   set.rows8 = BuildCellFont(8, pointers(fonts8), &set.rows16);
   return set;
+}
+
+std::optional<FontSet> LoadPlainFontSet(const std::string& folder, std::string& error) {
+  FontFiles plain;
+  for (auto* names : {&plain.rows16, &plain.rows14, &plain.rows8}) {
+    for (std::string& name : *names) {
+      if (name.ends_with(".gz")) name.resize(name.size() - 3);
+    }
+  }
+  const FontReader read = [](const std::string& path) -> std::optional<std::string> {
+    // A console font is a few kilobytes: a cap keeps a wrong file from filling the memory.
+    constexpr std::size_t kMaxFontBytes = std::size_t{8} << 20;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes;
+    char buffer[16384];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+      if (bytes.size() > kMaxFontBytes) return std::nullopt;
+    }
+    return bytes;
+  };
+  return LoadFontSet(folder, read, error, plain);
 }
 
 }  // namespace lv::raster

@@ -73,4 +73,8 @@ struct FontFiles {
 std::optional<FontSet> LoadFontSet(const std::string& folder, const FontReader& read,
                                    std::string& error, const FontFiles& files = {});
 
+// The font set from plain (not gzip'ed) copies of the console fonts in `folder`, named as the
+// packages name them less ".gz": for a build with no compression library.
+std::optional<FontSet> LoadPlainFontSet(const std::string& folder, std::string& error);
+
 }  // namespace lv::raster

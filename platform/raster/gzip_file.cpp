@@ -22,4 +22,12 @@ std::optional<std::string> ReadGzipFile(const std::string& path, std::size_t max
   return bytes;
 }
 
+std::optional<std::string> ReadConsoleFontFile(const std::string& path) {
+  return ReadGzipFile(path);
+}
+
+std::optional<FontSet> LoadConsoleFonts(const std::string& folder, std::string& error) {
+  return LoadFontSet(folder, ReadConsoleFontFile, error);
+}
+
 }  // namespace lv::raster

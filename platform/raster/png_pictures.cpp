@@ -62,8 +62,7 @@ void PngPictureWriter::Save(const Screen& screen, FileSystem& files, const std::
 }
 
 std::shared_ptr<PictureWriter> ConsoleFontPngPictures(const std::string& font_folder) {
-  return std::make_shared<PngPictureWriter>(
-      font_folder, [](const std::string& path) { return ReadGzipFile(path); });
+  return std::make_shared<PngPictureWriter>(font_folder, ReadConsoleFontFile);
 }
 
 }  // namespace lv::raster

@@ -139,6 +139,8 @@ std::optional<Graphics> GraphicsOverride(const Environment& env) {
   return std::nullopt;
 }
 
+int CellSide(int pixels) { return pixels > 0 && pixels <= kLargestCellSide ? pixels : 0; }
+
 TerminalReplies ParseReplies(std::string_view bytes) {
   TerminalReplies replies;
   for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
@@ -161,8 +163,8 @@ TerminalReplies ParseReplies(std::string_view bytes) {
       // CSI 6 ; height ; width t: the size of a character cell in pixels.
       const std::vector<std::string_view> numbers = Numbers(body);
       if (numbers.size() == 3 && numbers[0] == "6") {
-        replies.cell_height = WholeNumber(numbers[1]);
-        replies.cell_width = WholeNumber(numbers[2]);
+        replies.cell_height = CellSide(WholeNumber(numbers[1]));
+        replies.cell_width = CellSide(WholeNumber(numbers[2]));
       }
     }
   }

@@ -76,6 +76,12 @@ struct TerminalReplies {
 // The replies found in the bytes read from the terminal (keys may be mixed in).
 TerminalReplies ParseReplies(std::string_view bytes);
 
+// The largest character cell taken from a terminal, in pixels a side: a larger answer (or a
+// pty's pixel size that gives one) is no cell size, and would make a picture of gigabytes.
+inline constexpr int kLargestCellSide = 256;
+// The side as told, or 0 (not told) when it is none or too large.
+int CellSide(int pixels);
+
 // The override, else sixel where the terminal says it can, else braille.
 Graphics GraphicsFor(const Environment& env, const TerminalReplies& replies);
 

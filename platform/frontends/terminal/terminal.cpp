@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/frontends/terminal/capabilities.h"
@@ -69,7 +70,6 @@ struct TerminalDevice::Impl {
   terminal::KeyDecoder decoder;
   std::deque<Key> held;  // keys typed while the size notice shows
 
-  bool handlers_installed = false;
   bool have_original = false;
   termios original{};
   bool resize_asked = false;
@@ -83,21 +83,21 @@ struct TerminalDevice::Impl {
   int y_pixels = 0;
   int hidden_row = 0;  // at 24 rows: the model's row left out
   bool notice_shown = false;
+  // The screen's version last drawn; none after anything that makes the terminal's picture
+  // unknown.
+  std::optional<std::uint64_t> shown_version;
   std::string leave_message;  // why the device ended the program, for after the terminal is back
   Clock::time_point last_byte = Clock::now();
 
+  // Both steps do nothing when done already.
   void InstallHandlers() {
-    if (handlers_installed) return;
     terminal::InstallTerminalSignals();
     posix::AddEndingAction(terminal::UndoModes);
-    handlers_installed = true;
   }
 
   void UninstallHandlers() {
-    if (!handlers_installed) return;
     terminal::UninstallTerminalSignals();
     posix::RemoveEndingAction(terminal::UndoModes);
-    handlers_installed = false;
   }
 
   // Raw keyboard, alternate screen, cursor and colours: each pushed with its undo step.
@@ -126,12 +126,12 @@ struct TerminalDevice::Impl {
     if (fit == terminal::Fit::kTooSmall && !resize_asked) {
       // xterm and its kin resize their window on request; give the old size back at the end.
       resize_asked = true;
+      // A mode like the others, so that it is asked again after a suspension.
       static char undo_resize[32];
       std::snprintf(undo_resize, sizeof undo_resize, "\x1b[8;%d;%dt", rows, columns);
-      char ask[32];
+      static char ask[32];
       std::snprintf(ask, sizeof ask, "\x1b[8;%d;%dt", kScreenRows, kScreenColumns);
-      terminal::PushBytes(options.out_fd, "", undo_resize, terminal::DuringCommands::kKept);
-      terminal::WriteAll(options.out_fd, ask, std::strlen(ask));
+      terminal::PushBytes(options.out_fd, ask, undo_resize, terminal::DuringCommands::kKept);
     }
     AskTerminal();
     if (render.graphics == terminal::Graphics::kSixel) {
@@ -154,7 +154,8 @@ struct TerminalDevice::Impl {
       render.cell_width = replies.cell_width;
       render.cell_height = replies.cell_height;
       if (render.cell_width <= 0 || render.cell_height <= 0) {
-        const bool told = x_pixels > 0 && y_pixels > 0 && columns > 0 && rows > 0;
+        const bool told = columns > 0 && rows > 0 && terminal::CellSide(x_pixels / columns) > 0 &&
+                          terminal::CellSide(y_pixels / rows) > 0;
         render.cell_width = told ? x_pixels / columns : kDefaultCellWidth;
         render.cell_height = told ? y_pixels / rows : kDefaultCellHeight;
       }
@@ -194,6 +195,7 @@ struct TerminalDevice::Impl {
   void Invalidate() {
     renderer->Invalidate();
     notice_shown = false;
+    shown_version.reset();
   }
 
   void CheckSize() {
@@ -229,14 +231,17 @@ struct TerminalDevice::Impl {
         Write(notice);
         notice_shown = true;
         renderer->Invalidate();
+        shown_version.reset();
       }
       return;
     }
     notice_shown = false;
+    if (screen.Version() == shown_version) return;
     hidden_row =
         fit == terminal::Fit::kLessOneRow ? terminal::ChooseHiddenRow(screen, hidden_row) : 0;
     // One write per update: the terminal never shows half a frame for long.
     Write(renderer->Update(screen, hidden_row));
+    shown_version = screen.Version();
   }
 
   // Events from the signal handlers: after a resize or a continuation the picture is redrawn.
@@ -325,12 +330,14 @@ void TerminalDevice::Bell() {
 }
 
 void TerminalDevice::Release(HandOver why) {
-  // The terminal's own signals are the shell's meanwhile: Ctrl+Z stops the command too.
-  impl_->UninstallHandlers();
   if (why == HandOver::kCommand) {
+    // The terminal's own signals are the shell's meanwhile: Ctrl+Z stops the command too. The
+    // modes stay listed, so a signal that ends the program meanwhile still undoes them.
+    terminal::UninstallTerminalSignals();
     terminal::PauseModes();
   } else {
     // A program started in this one's place finds the terminal as it was.
+    impl_->UninstallHandlers();
     impl_->GiveBack();
   }
 }
@@ -353,8 +360,13 @@ CommandIo TerminalDevice::CommandStreams() const {
 }
 
 bool TerminalDevice::Suspend() {
-  // The stop handler gives the terminal back, stops, and takes it again on continuing.
+  // A session leader has no shell to stop it for (xterm -e, ssh -t): the stop would be
+  // thrown away.
+  if (::getsid(0) == ::getpid()) return false;
+  // The stop handler gives the terminal back, stops, and takes it again on continuing; its
+  // notice of the continuation is taken here, so the console's redraw is the only one.
   ::kill(0, SIGTSTP);
+  terminal::TakeNotifications();
   impl_->CheckSize();
   impl_->Invalidate();
   return true;

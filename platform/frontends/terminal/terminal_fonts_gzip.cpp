@@ -5,8 +5,7 @@
 namespace lv::terminal {
 
 std::optional<raster::FontSet> LoadTerminalFonts(const std::string& folder, std::string& error) {
-  return raster::LoadFontSet(
-      folder, [](const std::string& path) { return raster::ReadGzipFile(path); }, error);
+  return raster::LoadConsoleFonts(folder, error);
 }
 
 }  // namespace lv::terminal

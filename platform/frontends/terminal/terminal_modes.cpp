@@ -54,9 +54,11 @@ void UndoSetup(const Setup& setup) {
 
 void Push(const Setup& setup) {
   if (g_setup_count >= kMaxSetups) return;
-  ApplySetup(setup);
+  // Listed before it is applied, and undone before it is unlisted: a signal in between undoes
+  // a mode twice or one not yet on, which is harmless, never leaves one on.
   g_setups[g_setup_count] = setup;
   g_setup_count = g_setup_count + 1;
+  ApplySetup(setup);
 }
 
 void Notify(char event) {
@@ -138,8 +140,8 @@ bool ModesOn() { return g_setup_count > 0; }
 
 extern "C" void UndoModes() {
   while (g_setup_count > 0) {
+    UndoSetup(g_setups[g_setup_count - 1]);
     g_setup_count = g_setup_count - 1;
-    UndoSetup(g_setups[g_setup_count]);
   }
 }
 

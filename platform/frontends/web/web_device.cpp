@@ -2,9 +2,6 @@
 
 #include <emscripten.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
@@ -52,12 +49,6 @@ EM_JS(void, lv_web_sound, (const std::int16_t* samples, int count, int rate), {
 // page paints what it drew and takes the user's keys.
 constexpr double kYieldSeconds = lv::kPollPresentSeconds;
 
-std::optional<std::string> ReadPlainFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void ToRgba(const lv::raster::Frame& frame, std::vector<std::uint8_t>& rgba) {
   rgba.resize(frame.pixels.size() * 4);
   std::size_t i = 0;
@@ -99,15 +90,8 @@ std::optional<lv::InputEvent> EventOf(std::string_view text) {
 namespace lv {
 
 WebDevice::WebDevice(WebOptions options) : options_(std::move(options)) {
-  raster::FontFiles plain;
-  for (auto* names : {&plain.rows16, &plain.rows14, &plain.rows8}) {
-    for (std::string& name : *names) {
-      if (name.size() > 3 && name.ends_with(".gz")) name.resize(name.size() - 3);
-    }
-  }
   std::string error;
-  std::optional<raster::FontSet> fonts =
-      raster::LoadFontSet(options_.font_folder, ReadPlainFile, error, plain);
+  std::optional<raster::FontSet> fonts = raster::LoadPlainFontSet(options_.font_folder, error);
   if (!fonts) throw FatalError("no console font: " + error);
   fonts_ = std::move(*fonts);
 }

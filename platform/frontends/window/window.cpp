@@ -182,9 +182,7 @@ struct WindowDevice::Impl {
 
   bool LoadFonts(std::string& error) {
     if (!fonts) {
-      fonts = raster::LoadFontSet(
-          options.font_folder, [](const std::string& path) { return raster::ReadGzipFile(path); },
-          error);
+      fonts = raster::LoadConsoleFonts(options.font_folder, error);
     }
     return fonts.has_value();
   }

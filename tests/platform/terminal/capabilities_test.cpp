@@ -126,6 +126,8 @@ TEST(Capabilities, RepliesOfTheTerminal) {
       {"\x1b[?64;4", false, false, 0, 0},                      // not finished yet
       {"\x1b[4;400;640t", false, false, 0, 0},                 // the window's size, not a cell's
       {"\x1b[6;9999999;8t", false, false, 8, 0},               // nonsense: not taken
+      {"\x1b[6;999999;999999t", false, false, 0, 0},           // no cell is that large
+      {"\x1b[6;300;20t", false, false, 20, 0},
   };
   for (const Case& c : cases) {
     const TerminalReplies replies = ParseReplies(c.bytes);
