@@ -21,4 +21,11 @@ std::uint32_t ModeColour(int mode, int index);
 // and white for mode 1, the value's low four bits otherwise.
 std::uint8_t PcIndexOfPixel(const ModeInfo& mode, int value);
 
+// How bright a colour looks, 0 (black) to 255 (white): its channels weighted as the eye weighs
+// them.
+inline int Luminance(std::uint32_t rgb) {
+  return static_cast<int>(
+      (299 * (rgb >> 16 & 0xff) + 587 * (rgb >> 8 & 0xff) + 114 * (rgb & 0xff)) / 1000);
+}
+
 }  // namespace lv

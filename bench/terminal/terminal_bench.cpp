@@ -228,8 +228,10 @@ int main(int argc, char** argv) {
     std::printf("highlight move: %.1f bytes on average (goal < 200)\n",
                 static_cast<double>(total) / kMoves);
 
+    const long long intervals = ActivityBytes(session, "b\r", false);
+    const long long flips = ActivityBytes(session, "c\r", false);
     std::printf("braille: confidence-interval run %lld bytes, coin-flip run %lld bytes\n",
-                ActivityBytes(session, "b\r", false), ActivityBytes(session, "c\r", false));
+                intervals, flips);
     session.Send("\x1b");
     if (!session.WaitExit(5000)) {
       std::fprintf(stderr, "lvsimu did not end after Esc\n");
@@ -249,8 +251,10 @@ int main(int argc, char** argv) {
     lv::test::PtySession session;
     if (StartAtMenu(session, lvsimu, dir, env, {25, 80, 640, 400}).empty()) return 1;
     const bool picture = std::string(graphics) == "sixel";
+    const long long intervals = ActivityBytes(session, "b\r", picture);
+    const long long flips = ActivityBytes(session, "c\r", picture);
     std::printf("%s: confidence-interval run %lld bytes, coin-flip run %lld bytes\n", graphics,
-                ActivityBytes(session, "b\r", picture), ActivityBytes(session, "c\r", picture));
+                intervals, flips);
     session.Send("\x1b");
     session.WaitExit(5000);
   }

@@ -17,14 +17,6 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // "UTF-8", "utf8", "en_GB.UTF-8", "C.utf8": any spelling of UTF-8 in a character set's or a
 // locale's name.
 bool NamesUtf8(std::string_view name) {
@@ -98,9 +90,9 @@ ColourMode ColourModeFor(const Environment& env) {
     return ColourMode::kTrueColour;
   }
   const std::string term = env.term ? Lower(*env.term) : std::string();
-  if (EndsWith(term, "-direct")) return ColourMode::kTrueColour;
-  if (term.find("256col") != std::string::npos || StartsWith(term, "tmux") ||
-      StartsWith(term, "screen")) {
+  if (term.ends_with("-direct")) return ColourMode::kTrueColour;
+  if (term.find("256col") != std::string::npos || term.starts_with("tmux") ||
+      term.starts_with("screen")) {
     return ColourMode::k256;
   }
   return ColourMode::kAnsi16;
@@ -122,7 +114,7 @@ std::string TerminalRefusal(const Environment& env) {
   }
   const std::string term = Lower(*env.term);
   for (std::string_view name : kCannotMoveTheCursor) {
-    if (term == name || (name == "dumb" && StartsWith(term, "dumb-"))) {
+    if (term == name || (name == "dumb" && term.starts_with("dumb-"))) {
       return "the terminal (TERM=" + *env.term +
              ") cannot move its cursor: run it in a terminal that can, such as xterm";
     }
@@ -152,7 +144,7 @@ TerminalReplies ParseReplies(std::string_view bytes) {
     }
     if (end >= bytes.size()) break;  // unfinished
     const std::string_view body = bytes.substr(at + 2, end - at - 2);
-    if (bytes[end] == 'c' && StartsWith(body, "?")) {
+    if (bytes[end] == 'c' && body.starts_with("?")) {
       // CSI ? 64 ; 1 ; 4 ; … c: the terminal's class, then what it offers (4: sixel).
       replies.device_attributes = true;
       const std::vector<std::string_view> numbers = Numbers(body.substr(1));

@@ -1,4 +1,5 @@
 #include "platform/frontends/terminal/renderer.h"
+#include "platform/frontends/terminal/screen_fit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,11 +42,6 @@ std::uint32_t PaletteRgb(int index) {
   constexpr std::uint32_t kLevels[6] = {0, 95, 135, 175, 215, 255};
   const int cube = index - 16;
   return kLevels[cube / 36] << 16 | kLevels[cube / 6 % 6] << 8 | kLevels[cube % 6];
-}
-
-int Luminance(int pc_colour) {
-  const std::uint32_t rgb = PcColour(pc_colour);
-  return 299 * Red(rgb) + 587 * Green(rgb) + 114 * Blue(rgb);
 }
 
 // Braille dots: bit of the dot in dot column `i` (0, 1) and dot row `j` (0..3).
@@ -129,14 +125,6 @@ void ToMonochrome(Frame& frame) {
   }
 }
 
-// The model row shown on a terminal row, and the terminal row of a model row.
-int ModelRow(int terminal_row, int hidden_row) {
-  return hidden_row > 0 && terminal_row >= hidden_row ? terminal_row + 1 : terminal_row;
-}
-int TerminalRow(int model_row, int hidden_row) {
-  return hidden_row > 0 && model_row > hidden_row ? model_row - 1 : model_row;
-}
-
 }  // namespace
 
 int AnsiColourOfPc(int pc_colour) { return kAnsiOfPc[pc_colour & 7] + (pc_colour & 8); }
@@ -178,7 +166,7 @@ std::string BackgroundParam(ColourMode mode, int pc_colour) {
   return std::to_string(ansi < 8 ? 40 + ansi : 100 + ansi - 8);
 }
 
-bool ShownReversed(int fg, int bg) { return Luminance(bg) > Luminance(fg); }
+bool ShownReversed(int fg, int bg) { return Luminance(PcColour(bg)) > Luminance(PcColour(fg)); }
 
 char32_t BrailleOf(const PixelPlane& pixels, int x0, int y0, int w, int h) {
   unsigned dots = 0;
@@ -291,7 +279,7 @@ void Renderer::SetColours(std::string& out, const Glyph& glyph) {
 void Renderer::DrawCells(std::string& out, const Frame& frame, int hidden_row) {
   const int rows = hidden_row > 0 ? kScreenRows - 1 : kScreenRows;
   for (int row = 1; row <= rows; ++row) {
-    const Glyph* cells = &frame[(ModelRow(row, hidden_row) - 1) * kScreenColumns];
+    const Glyph* cells = &frame[(ModelRowOf(row, hidden_row) - 1) * kScreenColumns];
     const Glyph* shown = &last_[(row - 1) * kScreenColumns];
     // The blanks that end the row in one background (not in reverse video, which an erase
     // does not give).
@@ -345,7 +333,7 @@ void Renderer::PlaceCursor(std::string& out, const Screen& screen, int hidden_ro
   const bool shown =
       screen.Mode() == 0 && screen.CursorVisible() && screen.CursorRow() != hidden_row;
   if (shown) {
-    MoveTo(out, TerminalRow(screen.CursorRow(), hidden_row), screen.CursorColumn());
+    MoveTo(out, TerminalRowOf(screen.CursorRow(), hidden_row), screen.CursorColumn());
     if (cursor_shown_ != 1) out += "\x1b[?25h";
   } else if (cursor_shown_ != 0) {
     out += "\x1b[?25l";

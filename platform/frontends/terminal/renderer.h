@@ -87,8 +87,6 @@ class Renderer {
   // Update clears it and draws everything.
   void Invalidate() { valid_ = false; }
 
-  const RenderOptions& options() const { return options_; }
-
  private:
   void MoveTo(std::string& out, int row, int column);
   void SetColours(std::string& out, const Glyph& glyph);

@@ -34,6 +34,15 @@ bool RowShowsNothing(const Screen& screen, int row);
 // as far).
 int ChooseHiddenRow(const Screen& screen, int previous);
 
+// The model row a terminal row shows with `hidden_row` left out (0: none), and the terminal row
+// that shows a model row.
+inline int ModelRowOf(int terminal_row, int hidden_row) {
+  return hidden_row > 0 && terminal_row >= hidden_row ? terminal_row + 1 : terminal_row;
+}
+inline int TerminalRowOf(int model_row, int hidden_row) {
+  return hidden_row > 0 && model_row > hidden_row ? model_row - 1 : model_row;
+}
+
 // The lines of the notice shown in a terminal smaller than 80 x 24 of `columns` x `rows`: what
 // size it needs, and that Esc or Ctrl+C leaves. Broken between words to fit `columns` (a word
 // longer than a line is cut, as it must be), and at most `rows` lines.

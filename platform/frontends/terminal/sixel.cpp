@@ -1,5 +1,8 @@
 #include "platform/frontends/terminal/sixel.h"
 
+#include "platform/frontends/terminal/screen_fit.h"
+#include "platform/palette.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -26,13 +29,8 @@ int Percent(std::uint32_t channel) { return static_cast<int>((channel * 100 + 12
 
 // The grey of a colour's brightness.
 std::uint32_t Grey(std::uint32_t rgb) {
-  const std::uint32_t y =
-      (299 * (rgb >> 16 & 0xff) + 587 * (rgb >> 8 & 0xff) + 114 * (rgb & 0xff)) / 1000;
+  const auto y = static_cast<std::uint32_t>(Luminance(rgb));
   return y << 16 | y << 8 | y;
-}
-
-int ModelRowOf(int terminal_row, int hidden_row) {
-  return hidden_row > 0 && terminal_row >= hidden_row ? terminal_row + 1 : terminal_row;
 }
 
 }  // namespace

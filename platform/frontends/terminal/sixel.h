@@ -43,8 +43,6 @@ class SixelPainter {
   void Invalidate() { valid_ = false; }
 
   // The picture as last sent: (80 x cell width) x (rows x cell height) pixels.
-  const std::vector<std::uint32_t>& Picture() const { return picture_; }
-  int width() const { return cell_width_ * kScreenColumns; }
 
  private:
   int cell_width_;
