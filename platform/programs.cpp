@@ -93,10 +93,15 @@ int RunToExit(const std::function<void()>& program, std::string& error) {
   } catch (...) {
     error = "unexpected error";
   }
-  for (char& c : error) {
+  error = OneLine(std::move(error));
+  return 1;
+}
+
+std::string OneLine(std::string text) {
+  for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  return 1;
+  return text;
 }
 
 }  // namespace lv

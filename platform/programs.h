@@ -26,6 +26,9 @@ std::vector<std::string> SplitSearchPath(std::string_view path_variable);
 // The command tail of a program started with these arguments: the words joined by single blanks.
 std::string CommandTail(int argc, const char* const* argv);
 
+// The text on one line: its line ends as blanks (for a message on standard error).
+std::string OneLine(std::string text);
+
 // Runs a program until it ends: returns the status of its ProgramExit, or 1 with `error` set to
 // a one-line message when anything else escaped it (a fatal or an unhandled run-time error).
 int RunToExit(const std::function<void()>& program, std::string& error);

@@ -15,7 +15,6 @@ namespace lv::raster {
 // doubled), the mode's own rows for the 350- and 480-line modes.
 inline constexpr int kFrameWidth = 640;
 inline constexpr int kTextFrameHeight = 400;
-inline constexpr int kTallestFrameHeight = 480;  // the 640 x 480 modes
 
 struct Frame {
   int width = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 
 #include "platform/errors.h"
 #include "platform/raster/frame.h"
@@ -12,19 +11,16 @@
 namespace lv::raster {
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // The first number whose picture name the folder does not hold, in any case.
 int FirstFreeNumber(FileSystem& files, const std::string& folder) {
-  std::set<std::string> taken;
-  for (const DirectoryEntry& entry : files.List(folder)) taken.insert(Upper(entry.name));
+  const std::vector<DirectoryEntry> entries = files.List(folder);
+  auto taken = [&](int number) {
+    return std::any_of(entries.begin(), entries.end(), [&](const DirectoryEntry& entry) {
+      return SameIgnoringCase(entry.name, PictureName(number));
+    });
+  };
   int number = 1;
-  while (taken.count(PictureName(number)) != 0) ++number;
+  while (taken(number)) ++number;
   return number;
 }
 

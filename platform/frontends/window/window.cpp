@@ -65,7 +65,7 @@ class QuietStandardError {
  public:
   QuietStandardError() {
     std::fflush(stderr);
-    saved_ = ::dup(STDERR_FILENO);
+    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
     if (null >= 0) ::close(null);
@@ -134,13 +134,6 @@ std::optional<InputEvent> EventOfPress(const SDL_Keysym& keysym) {
     return InputEvent{InputEvent::Kind::kKey, Key(1, static_cast<char>(keysym.sym - SDLK_a + 1))};
   }
   return std::nullopt;
-}
-
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
 }
 
 }  // namespace
