@@ -28,7 +28,6 @@ inline constexpr std::int32_t kRefListRecords = 4400;
 //   writing a generated database: create, header, records, record count, close
 inline constexpr std::int32_t kRefWriteDataSet = 4500;
 //   dropping a generated database whose writing failed (own: silent)
-inline constexpr std::int32_t kRefDropDataSet = 4510;
 
 // The database the user works on. Name: with path and extension as the selection stores it,
 // or the generated name without extension.

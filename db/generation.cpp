@@ -230,11 +230,9 @@ void Databases::GenerateDataSets() {
   const bool written = machine_.Step(
       kRefWriteDataSet, [&] { WriteDataSet(machine_, toolkit_, *name, *specs, *records); });
   if (!written) {
-    // Reported once, by the step that failed; what was written of the new file goes.
-    machine_.Attempt(kRefDropDataSet, [&] {
-      machine_.Discard(kDatabaseChannel);
-      machine_.CloseAll();
-    });
+    // Reported once, by the step that failed; what was written of the new file goes (the
+    // step's first CloseAll closed every other channel, also when it failed).
+    machine_.Discard(kDatabaseChannel);
     return;
   }
 

@@ -225,9 +225,10 @@ void Machine::OpenBlockReplacement(int channel, std::string_view name) {
   Channel& opened = Open(channel);
   try {
     NewFile created = host_.Files().CreateBeside(path);
-    opened.blocks = std::make_unique<BlockFile>(std::move(created.file));
+    // Noted before anything else can fail, so that the channel's end removes the new file.
     opened.replacement =
         Channel::Replacement{&host_.Files(), std::move(created.path), std::move(created.replaces)};
+    opened.blocks = std::make_unique<BlockFile>(std::move(created.file));
   } catch (...) {
     channels_.erase(channel);
     throw;

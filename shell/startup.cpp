@@ -50,12 +50,7 @@ int CentredColumn(std::size_t length) {
 // there counts as missing: one that is there but cannot be read is still the user's, and it
 // fails as it always does.
 bool InCurrentFolder(Machine& machine, const std::string& name) {
-  try {
-    machine.file_system().Open(machine.HostPathOf(name), OpenMode::kRead);
-    return true;
-  } catch (const RuntimeError& error) {
-    return error.code != kFileNotFound;
-  }
+  return machine.StatusOf(name).kind != FileStatus::Kind::kMissing;
 }
 
 struct SettingsFiles {

@@ -267,7 +267,9 @@ NewFile PosixFileSystem::CreateBeside(const std::string& host_path) {
     const std::string path = folder + "." + name + "." + UniqueSuffix() + ".tmp";
     int fd;
     do {
-      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      // Private until it has the old file's permissions: a database another user may not read
+      // is not readable in the new file meanwhile.
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
       if (errno == EEXIST && attempt < 100) continue;
