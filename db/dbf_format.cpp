@@ -220,6 +220,13 @@ int SignificantDigits(std::string_view body) {
   return digits;
 }
 
+// "2.500" -> "2.5", "3.000" -> "3": trailing zeros after a point go, then a bare point.
+void DropTrailingZeros(std::string& digits) {
+  if (digits.find('.') == std::string::npos) return;
+  while (digits.back() == '0') digits.pop_back();
+  if (digits.back() == '.') digits.pop_back();
+}
+
 // The magnitude in fixed form with as many decimals as fit in `room` characters, written the
 // way NumberText writes it: no 0 before the point, no trailing zeros after it, no trailing
 // point. Empty when not even the whole part fits.
@@ -229,10 +236,7 @@ std::string FixedBody(double magnitude, std::size_t room) {
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, magnitude);
     std::string body = buffer;
-    if (body.find('.') != std::string::npos) {
-      while (body.back() == '0') body.pop_back();
-      if (body.back() == '.') body.pop_back();
-    }
+    DropTrailingZeros(body);
     if (body.rfind("0.", 0) == 0) body.erase(0, 1);
     if (body.size() <= room) return body;
   }
@@ -249,14 +253,8 @@ std::string ExponentBody(double magnitude, std::size_t room, int max_digits) {
     const std::size_t e = mantissa.find('e');
     const int exponent = std::atoi(mantissa.c_str() + e + 1);
     mantissa.resize(e);
-    if (mantissa.find('.') != std::string::npos) {
-      while (mantissa.back() == '0') mantissa.pop_back();
-      if (mantissa.back() == '.') mantissa.pop_back();
-    }
-    char exponent_text[16];
-    std::snprintf(exponent_text, sizeof exponent_text, "E%c%02d", exponent < 0 ? '-' : '+',
-                  std::abs(exponent));
-    std::string body = mantissa + exponent_text;
+    DropTrailingZeros(mantissa);
+    std::string body = mantissa + ExponentText(exponent);
     if (body.size() <= room) return body;
   }
   return {};

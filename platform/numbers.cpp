@@ -30,14 +30,14 @@ locale_t CLocale() {
   return c_locale;
 }
 
+}  // namespace
+
 // "E+07", "E-45": at least two exponent digits.
 std::string ExponentText(int exponent) {
   std::string digits = Digits(exponent < 0 ? -exponent : exponent);
   if (digits.size() < 2) digits.insert(0, 1, '0');
   return std::string("E") + (exponent < 0 ? "-" : "+") + digits;
 }
-
-}  // namespace
 
 std::int16_t ToInt16(double value) {
   const double whole = RoundHalfEven(value);

@@ -16,6 +16,9 @@ inline double RoundHalfEven(double value) { return std::nearbyint(value); }
 std::int16_t ToInt16(double value);
 std::int32_t ToInt32(double value);
 
+// The exponent of a number text: "E+07", "E-45" (at least two digits).
+std::string ExponentText(int exponent);
+
 // The text of a whole number: a blank (or "-" when negative), then its digits.
 std::string NumberText(long long value);
 inline std::string NumberText(int value) { return NumberText(static_cast<long long>(value)); }
