@@ -1,44 +1,24 @@
 #include "help/help_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "platform/errors.h"
 
 namespace lv::help {
 namespace {
 
-bool Exists(const std::string& host_path) {
-  struct stat info {};
-  return ::stat(host_path.c_str(), &info) == 0;
-}
-
-// Closes the descriptor however the reading ends.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-std::string CannotBeRead(int error) {
-  if (error == EACCES || error == EPERM) return "cannot be read (permission denied).";
-  return std::string("cannot be read (") + std::strerror(error) + ").";
-}
-
 const std::string kTooLarge = "is too large for a help file (over 1 MiB).";
+
+// Why a file could not be opened or read, to end "Help file NAME ...".
+std::string ProblemOf(const RuntimeError& error) {
+  if (error.code == kFileNotFound || error.code == kPathNotFound) return "was not found.";
+  if (error.code == kPermissionDenied) return "cannot be read (permission denied).";
+  // The host's words come after the path.
+  const std::string what = error.what();
+  const std::size_t colon = what.rfind(": ");
+  return "cannot be read (" + (colon == std::string::npos ? what : what.substr(colon + 2)) + ").";
+}
 
 }  // namespace
 
@@ -54,7 +34,7 @@ std::optional<std::string> FindHelpFile(FileSystem& fs, const std::string& name,
     } catch (const RuntimeError&) {
       continue;  // a folder that is not there, or a drive letter: not in this place
     }
-    if (Exists(path)) return path;
+    if (fs.Status(path).kind != FileStatus::Kind::kMissing) return path;
   }
   return std::nullopt;
 }
@@ -68,51 +48,44 @@ std::vector<std::string> StandardHelpFolders(const std::string& share_dir) {
   return folders;
 }
 
-HelpFileReading ReadHelpFile(const std::string& host_path) {
+HelpFileReading ReadHelpFile(FileSystem& fs, const std::string& host_path) {
   HelpFileReading reading;
-  // Not blocking: opening a pipe must not wait for a writer. It is refused below.
-  const Descriptor file(::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.get() < 0) {
-    const int error = errno;
-    reading.problem = error == ENOENT || error == ENOTDIR ? "was not found." : CannotBeRead(error);
-    return reading;
+  const FileStatus status = fs.Status(host_path);
+  switch (status.kind) {
+    case FileStatus::Kind::kMissing:
+      reading.problem = "was not found.";
+      return reading;
+    case FileStatus::Kind::kFolder:
+      reading.problem = "is a folder, not a file.";
+      return reading;
+    case FileStatus::Kind::kOther:
+      reading.problem = "is a device or a pipe, not a file.";
+      return reading;
+    case FileStatus::Kind::kFile:
+      break;
   }
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) {
-    reading.problem = CannotBeRead(errno);
-    return reading;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    reading.problem = "is a folder, not a file.";
-    return reading;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    reading.problem = "is a device or a pipe, not a file.";
-    return reading;
-  }
-  if (static_cast<std::uint64_t>(info.st_size) > kLargestHelpFile) {
+  if (status.size > kLargestHelpFile) {
     reading.problem = kTooLarge;
     return reading;
   }
-
-  // Read to the end, not to the size seen: a file that grew meanwhile must not pass the limit.
-  std::string bytes;
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      reading.problem = CannotBeRead(errno);
-      return reading;
+  try {
+    const std::unique_ptr<FileHandle> file = fs.Open(host_path, OpenMode::kRead);
+    // Read to the end, not to the size seen: a file that grew meanwhile must not pass the limit.
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+      const std::size_t n = file->Read(bytes.size(), chunk, sizeof chunk);
+      if (n == 0) break;
+      bytes.append(chunk, n);
+      if (bytes.size() > kLargestHelpFile) {
+        reading.problem = kTooLarge;
+        return reading;
+      }
     }
-    if (n == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-    if (bytes.size() > kLargestHelpFile) {
-      reading.problem = kTooLarge;
-      return reading;
-    }
+    reading.bytes = std::move(bytes);
+  } catch (const RuntimeError& error) {
+    reading.problem = ProblemOf(error);
   }
-  reading.bytes = std::move(bytes);
   return reading;
 }
 

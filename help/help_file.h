@@ -10,8 +10,8 @@
 
 namespace lv::help {
 
-// A help file is a page of text; anything larger is not one (and would only fill memory).
-inline constexpr std::uint64_t kLargestHelpFile = 1024 * 1024;
+// A help file is a page of text, no larger than any text file the programs read.
+inline constexpr std::uint64_t kLargestHelpFile = kTextFileLimit;
 
 // The host path of the help file: the name looked up in each folder in turn (names compared
 // without regard to case, as DOS does), the first entry that exists winning. `folders` begins
@@ -32,6 +32,6 @@ struct HelpFileReading {
 
 // Reads a regular file of at most kLargestHelpFile bytes. A folder, a device or a pipe (whose
 // reading might never end) and a larger file are refused without reading them.
-HelpFileReading ReadHelpFile(const std::string& host_path);
+HelpFileReading ReadHelpFile(FileSystem& fs, const std::string& host_path);
 
 }  // namespace lv::help

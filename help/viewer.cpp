@@ -127,7 +127,7 @@ int RunHelpViewer(Machine& machine, std::string_view command_tail,
       FindHelpFile(machine.file_system(), request.file, folders);
   HelpFileReading reading;
   if (path) {
-    reading = ReadHelpFile(*path);
+    reading = ReadHelpFile(machine.file_system(), *path);
   } else {
     reading.problem = "was not found.";
   }

@@ -33,6 +33,11 @@ std::optional<std::string> Find(const Places& places, const std::string& name) {
   return FindHelpFile(fs, name, places.Folders());
 }
 
+HelpFileReading Read(const std::string& host_path) {
+  PosixFileSystem fs;
+  return ReadHelpFile(fs, host_path);
+}
+
 TEST(FindHelpFile, TheFirstPlaceThatHasItWins) {
   const struct {
     bool current, beside_program, share;
@@ -88,7 +93,7 @@ TEST(FindHelpFile, AFolderOfThatNameIsFoundAndRefusedWhenRead) {
   places.share.Write("lumavero.hlp", "text");
   const std::optional<std::string> found = Find(places, "lumavero.hlp");
   ASSERT_TRUE(found);
-  EXPECT_EQ(ReadHelpFile(*found).problem, "is a folder, not a file.");
+  EXPECT_EQ(Read(*found).problem, "is a folder, not a file.");
 }
 
 TEST(StandardHelpFolders, CurrentFolderProgramFolderShareFolder) {
@@ -102,7 +107,7 @@ TEST(StandardHelpFolders, CurrentFolderProgramFolderShareFolder) {
 TEST(ReadHelpFile, ReadsAPlainFileWhole) {
   TempDir dir;
   dir.Write("lumavero.hlp", "line 1\r\nline 2\r\n");
-  const HelpFileReading reading = ReadHelpFile(dir.PathOf("lumavero.hlp"));
+  const HelpFileReading reading = Read(dir.PathOf("lumavero.hlp"));
   EXPECT_EQ(reading.problem, "");
   EXPECT_EQ(reading.bytes, "line 1\r\nline 2\r\n");
 }
@@ -123,7 +128,7 @@ TEST(ReadHelpFile, RefusesWhatIsNoHelpFile) {
       {"/dev/null", "is a device or a pipe, not a file."},
   };
   for (const auto& c : cases) {
-    const HelpFileReading reading = ReadHelpFile(c.path);
+    const HelpFileReading reading = Read(c.path);
     EXPECT_EQ(reading.problem, c.problem) << c.path;
     EXPECT_EQ(reading.bytes, "") << c.path;
   }
@@ -136,10 +141,10 @@ TEST(ReadHelpFile, AtMostOneMebibyte) {
   dir.Write("larger.hlp", "");
   std::filesystem::resize_file(dir.PathOf("larger.hlp"), kLargestHelpFile + 1);
 
-  const HelpFileReading largest = ReadHelpFile(dir.PathOf("largest.hlp"));
+  const HelpFileReading largest = Read(dir.PathOf("largest.hlp"));
   EXPECT_EQ(largest.problem, "");
   EXPECT_EQ(largest.bytes.size(), kLargestHelpFile);
-  const HelpFileReading larger = ReadHelpFile(dir.PathOf("larger.hlp"));
+  const HelpFileReading larger = Read(dir.PathOf("larger.hlp"));
   EXPECT_EQ(larger.problem, "is too large for a help file (over 1 MiB).");
   EXPECT_EQ(larger.bytes, "");
 }
@@ -149,7 +154,7 @@ TEST(ReadHelpFile, AFileThatMayNotBeRead) {
   TempDir dir;
   dir.Write("secret.hlp", "text");
   ASSERT_EQ(::chmod(dir.PathOf("secret.hlp").c_str(), 0), 0);
-  EXPECT_EQ(ReadHelpFile(dir.PathOf("secret.hlp")).problem, "cannot be read (permission denied).");
+  EXPECT_EQ(Read(dir.PathOf("secret.hlp")).problem, "cannot be read (permission denied).");
 }
 
 }  // namespace
