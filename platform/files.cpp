@@ -72,6 +72,10 @@ namespace {
 // else the part as given, so that a new file keeps the case it was typed in.
 std::string MatchPart(FileSystem& fs, const std::string& dir, std::string_view part,
                       bool want_folder) {
+  // The exact name wins: asked for alone, without listing (and looking at) the whole folder.
+  if (fs.Status(JoinHostPath(dir, part)).kind != FileStatus::Kind::kMissing) {
+    return std::string(part);
+  }
   std::vector<DirectoryEntry> entries;
   try {
     entries = fs.List(dir);
