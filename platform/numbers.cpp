@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <stdlib.h>
 #include <algorithm>
+#include <charconv>
 
 #include <cerrno>
 #include <cmath>
@@ -28,6 +29,24 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 locale_t CLocale() {
   static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   return c_locale;
+}
+
+// The value of digits with at most one point and an exponent ("12.5e-3"), correctly rounded:
+// too large a number is infinity, too small a one 0 or the nearest subnormal.
+double DecimalValue(const std::string& number) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  // Where the library has it, from_chars: several times faster than strtod (reading a
+  // database's records is mostly this), and it knows no locale. Out of range it gives no value:
+  // strtod tells overflow from underflow below.
+  double value = 0.0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec != std::errc::result_out_of_range) return value;
+#endif
+  // In the C locale whatever the process's locale is. Too large a number comes back as
+  // HUGE_VAL and too small a one as 0 or the nearest subnormal, both with ERANGE.
+  errno = 0;
+  const double read = strtod_l(number.c_str(), nullptr, CLocale());
+  return errno == ERANGE && read > 1.0 ? std::numeric_limits<double>::infinity() : read;
 }
 
 }  // namespace
@@ -147,12 +166,7 @@ double ReadNumber(std::string_view text) {
     if (j > first_digit) number += "e" + exponent_text;
   }
 
-  // The text holds only digits, one point and an exponent, so it is read in the C locale
-  // whatever the process's locale is. Too large a number comes back as HUGE_VAL (infinity) and
-  // too small a one as 0 or the nearest subnormal, both with ERANGE.
-  errno = 0;
-  double value = strtod_l(number.c_str(), nullptr, CLocale());
-  if (errno == ERANGE && value > 1.0) value = std::numeric_limits<double>::infinity();
+  const double value = DecimalValue(number);
   return negative ? -value : value;
 }
 

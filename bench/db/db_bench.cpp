@@ -91,12 +91,18 @@ std::tm Today() {
   return date;
 }
 
-void WriteOurs(lv::Machine& machine, const std::string& name, int records) {
+// As `replace` says: in place (the blocks against the other writers), or as the program writes
+// a data set (beside the file, synced, renamed over it).
+void WriteOurs(lv::Machine& machine, const std::string& name, int records, bool replace = false) {
   machine.Seed(7);
   const FieldTable fields = Fields();
-  machine.OpenBlockFile(1, name);
+  if (replace) {
+    machine.OpenBlockReplacement(1, name);
+  } else {
+    machine.OpenBlockFile(1, name);
+    machine.Blocks(1).Truncate(0);
+  }
   lv::BlockFile& file = machine.Blocks(1);
-  file.Truncate(0);
   const DatabaseInfo info = lv::db::WriteDatabaseHeader(file, fields, 0, Today());
   std::string record(static_cast<std::size_t>(info.RecordLength), ' ');
   for (int r = 1; r <= records; ++r) {
@@ -142,7 +148,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 double ReadOurs(lv::Machine& machine, const std::string& name) {
-  machine.OpenBlockFile(1, name);
+  machine.OpenBlockRead(1, name);
   lv::BlockFile& file = machine.Blocks(1);
   std::optional<lv::db::HeaderReading> reading = lv::db::ReadDatabaseHeader(file);
   if (!reading) std::exit(1);
@@ -199,6 +205,7 @@ int main() {
   for (int records : {5000, 32767}) {
     const std::string ours = "OURS" + std::to_string(records) + ".dbf";
     const double write_ours = Best([&] { WriteOurs(machine, ours, records); });
+    const double write_replacing = Best([&] { WriteOurs(machine, ours, records, true); });
     double drawn_sum = 0;
     const double draw_only = Best([&] { drawn_sum = DrawOnly(machine, records); });
     double sum_ours = 0;
@@ -227,6 +234,8 @@ int main() {
 
     std::printf("%d records x %d fields (%zu bytes)\n", records, kFields, file_bytes.size());
     std::printf("  write, drawn+formatted : %8.2f ms\n", write_ours * 1e3);
+    std::printf("  the same as generation : %8.2f ms (beside the file, synced, renamed)\n",
+                write_replacing * 1e3);
     std::printf("  values drawn only      : %8.2f ms (sum %.2f)\n", draw_only * 1e3, drawn_sum);
     std::printf("  write, formatted blocks: %8.2f ms\n", write_blocks * 1e3);
     std::printf("  one write() of bytes   : %8.2f ms\n", write_bytes * 1e3);
