@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     lv::web::MountBrowserDisk(kProgramFolder);
     auto files = std::make_shared<lv::PosixFileSystem>();
     lv::web::CopyMissingFiles(*files, kDefaultsFolder, kProgramFolder, kSettingsFiles);
+    lv::web::BrowserDiskReady();
     lv::web::KeepBrowserDisk();
 
     lv::WebDevice device(OptionsOf(argc, argv));

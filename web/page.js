@@ -131,6 +131,15 @@ function queueSound(samples, rate) {
 
 // --- files ----------------------------------------------------------------------------------
 
+// The program's folder can be read and written once the program has loaded it from IndexedDB
+// and copied the default settings in (it calls lvPage.diskReady). Until then the panel's
+// controls are off, and a file dropped waits: written sooner it would be lost, and its
+// write-back would remove from IndexedDB every file the folder did not hold yet.
+let diskIsReady;
+const diskReady = new Promise(resolve => diskIsReady = resolve);
+const diskControls = ['upload', 'save-settings', 'restore-settings'].map(
+    id => document.getElementById(id));
+
 let keeping = null;    // the write to IndexedDB under way
 let keepAgain = false; // asked for while one was under way
 
@@ -235,6 +244,7 @@ async function upload(file) {
   const stem = file.name.slice(0, -4).replace(/[^A-Za-z0-9_-]/g, '_') || 'DATA';
   const name = stem + file.name.slice(-4);
   const bytes = new Uint8Array(await file.arrayBuffer());
+  await diskReady;
   FS.writeFile(databaseFolder() + '/' + name, bytes);
   await keepDisk();
   listDatabases();
@@ -279,6 +289,7 @@ function latin1Bytes(text) {
 }
 
 async function restartWith(write) {
+  await diskReady;
   write();
   await keepDisk();
   location.reload();
@@ -371,6 +382,13 @@ const lvPage = {
                                                              rgba.length), width, height), 0, 0);
     if (this.firstPictureAt === null) this.firstPictureAt = performance.now();
     if (window.lumaveroPresented) window.lumaveroPresented();  // a test's
+  },
+  // The program's folder is loaded: the panel shows it and takes files.
+  diskReady() {
+    listDatabases();
+    showSettings();
+    for (const control of diskControls) control.disabled = false;
+    diskIsReady();
   },
   // The program waits for a key.
   idle() {

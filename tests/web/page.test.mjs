@@ -169,6 +169,51 @@ function tinyDatabase() {
   return bytes;
 }
 
+// Drops a file of these bytes on an element of the page, as one dragged there from the desktop.
+function dropFile(page, selector, name, bytes) {
+  return page.$eval(selector, (target, name, bytes) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], name));
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      target.dispatchEvent(new DragEvent(type, {bubbles: true, cancelable: true,
+                                                dataTransfer: transfer}));
+    }
+  }, name, [...bytes]);
+}
+
+test('a file dropped before the program is loaded waits for its folder, and keeps what is kept',
+     async () => {
+  const context = await browser.createBrowserContext();
+  let page = await openPage({context});
+  await dropFile(page, '#files', 'first.dbf', tinyDatabase());
+  await page.waitForFunction(() => document.querySelector('#databases a.database'));
+  await page.close();
+
+  // The page again, its program held back until a second file is dropped.
+  page = await context.newPage();
+  await page.setRequestInterception(true);
+  let release;
+  const held = new Promise(resolve => release = resolve);
+  page.on('request', async request => {
+    if (request.url().endsWith('/lumavero.js')) await held;
+    request.continue();
+  });
+  const errors = [];
+  page.on('pageerror', error => errors.push(error.message));
+  await page.goto(site.url, {waitUntil: 'domcontentloaded'});
+  assert.deepEqual(await page.$$eval('#upload, #files button', controls =>
+                                         controls.map(c => c.disabled)), [true, true, true]);
+  await dropFile(page, '#files', 'second.dbf', tinyDatabase());
+  release();
+  await waitForScreen(page, MENU);
+  await page.waitForFunction(() => document.querySelectorAll('#databases a.database').length === 2);
+  assert.deepEqual(errors, []);
+  await page.close();
+  page = await openPage({context});
+  assert.deepEqual(await databaseNames(page), ['first.dbf', 'second.dbf']);
+  await context.close();
+});
+
 test('an uploaded database is listed by menu item E and its values shown', async () => {
   const page = await openPage();
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-upload-'));
@@ -264,6 +309,20 @@ test('the settings files are edited and restored', async () => {
   await Promise.all([page.waitForNavigation(), page.click('#restore-settings')]);
   await waitForScreen(page, MENU);
   assert.equal(await page.$eval(editor, e => e.value), defaults.replace(/\r\n/g, '\n'));
+  await context.close();
+});
+
+test('settings saved while the title shows are the files as they were', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(site.url);
+  await waitForScreen(page, 'Default file path is');
+  await Promise.all([page.waitForNavigation(), page.click('#save-settings')]);
+  const menu = await waitForScreen(page, MENU);
+  assert.equal(menu.attr[1], '1f'.repeat(80), 'the colours of the sample settings');
+  const defaults = fs.readFileSync(path.join(top, 'run', 'lvcfg.ini'), 'latin1');
+  assert.equal(await page.$eval('#edit-lvcfg\\.ini', e => e.value),
+               defaults.replace(/\r\n/g, '\n'));
   await context.close();
 });
 

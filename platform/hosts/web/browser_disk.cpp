@@ -27,6 +27,7 @@ EM_ASYNC_JS(void, lv_web_mount_disk, (const char* folder), {
 // clang-format on
 
 EM_JS(void, lv_web_keep_disk, (), { Module.lvPage.keepDisk(); });
+EM_JS(void, lv_web_disk_ready, (), { Module.lvPage.diskReady(); });
 
 std::string ReadWhole(lv::FileSystem& files, const std::string& path) {
   std::unique_ptr<lv::FileHandle> file = files.Open(path, lv::OpenMode::kRead);
@@ -40,6 +41,8 @@ std::string ReadWhole(lv::FileSystem& files, const std::string& path) {
 namespace lv::web {
 
 void MountBrowserDisk(const std::string& folder) { lv_web_mount_disk(folder.c_str()); }
+
+void BrowserDiskReady() { lv_web_disk_ready(); }
 
 void KeepBrowserDisk() { lv_web_keep_disk(); }
 

@@ -15,6 +15,11 @@ namespace lv::web {
 // there: default files are copied in afterwards (CopyMissingFiles).
 void MountBrowserDisk(const std::string& folder);
 
+// Tells the page that the disk is loaded and holds the default files: its panel of files shows
+// them from now on, and takes the user's files (until then it keeps them waiting, for a write
+// to a folder not yet loaded would be lost, and a write-back of it would remove what is kept).
+void BrowserDiskReady();
+
 // Asks the page to write the disk's changes to the browser's store (it does so in the
 // background, and again whenever the program waits for a key).
 void KeepBrowserDisk();
