@@ -88,10 +88,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lv_web_screen_json() {
 
 int main(int argc, char** argv) {
   try {
-    lv::web::MountBrowserDisk(kProgramFolder);
+    const bool kept = lv::web::MountBrowserDisk(kProgramFolder);
     auto files = std::make_shared<lv::PosixFileSystem>();
     lv::web::CopyMissingFiles(*files, kDefaultsFolder, kProgramFolder, kSettingsFiles);
-    lv::web::BrowserDiskReady();
+    lv::web::BrowserDiskReady(kept);
     lv::web::KeepBrowserDisk();
 
     lv::WebDevice device(OptionsOf(argc, argv));

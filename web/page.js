@@ -140,24 +140,29 @@ const diskReady = new Promise(resolve => diskIsReady = resolve);
 const diskControls = ['upload', 'save-settings', 'restore-settings'].map(
     id => document.getElementById(id));
 
+let diskKept = false;  // the folder was loaded from IndexedDB, and its changes go back there
 let keeping = null;    // the write to IndexedDB under way
 let keepAgain = false; // asked for while one was under way
 
-// Writes the program folder's changes to IndexedDB; resolves when they are there.
+// Writes the program folder's changes to IndexedDB; resolves when they are there, to false when
+// they could not be written. Nothing is written when the folder was not loaded from there: its
+// write-back would remove what it lacks.
 function keepDisk() {
+  if (!diskKept) return Promise.resolve(true);
   if (keeping) {
     keepAgain = true;
     return keeping;
   }
   keeping = new Promise(resolve => FS.syncfs(false, error => {
     if (error) say('The files could not be kept in this browser: ' + error);
-    resolve();
-  })).then(() => {
+    resolve(!error);
+  })).then(kept => {
     keeping = null;
     if (keepAgain) {
       keepAgain = false;
       return keepDisk();
     }
+    return kept;
   });
   return keeping;
 }
@@ -383,8 +388,15 @@ const lvPage = {
     if (this.firstPictureAt === null) this.firstPictureAt = performance.now();
     if (window.lumaveroPresented) window.lumaveroPresented();  // a test's
   },
-  // The program's folder is loaded: the panel shows it and takes files.
-  diskReady() {
+  // The program's folder is loaded (`kept`), or it could not be and is this session's own.
+  diskReady(kept) {
+    diskKept = kept;
+    if (!kept) {
+      const lost = 'The files kept in this browser could not be read: nothing is kept in it ' +
+                   'this time.';
+      say(lost);
+      document.getElementById('kept').textContent = lost;
+    }
     listDatabases();
     showSettings();
     for (const control of diskControls) control.disabled = false;

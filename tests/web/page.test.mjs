@@ -312,6 +312,32 @@ test('the settings files are edited and restored', async () => {
   await context.close();
 });
 
+test('when the kept files cannot be read the page says so, and writes nothing back', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.storeOpenings = 0;
+    IDBFactory.prototype.open = () => {
+      ++storeOpenings;
+      throw new DOMException('the store is not there', 'UnknownError');
+    };
+  });
+  await page.goto(site.url);
+  await waitForScreen(page, MENU);
+  const lost = /could not be read: nothing is kept in it this time/;
+  assert.match(await page.$eval('#notice', e => e.textContent), lost);
+  assert.match(await page.$eval('#files .hint', e => e.textContent), lost);
+  // A database written, and the key waits after it: no write-back is tried.
+  await typeKeys(page, GENERATE);
+  await waitForScreen(page, 'Database contains 3 records.');
+  await typeKeys(page, '{Enter}');
+  await waitForScreen(page, MENU);
+  assert.deepEqual(await databaseNames(page), ['TEST.dbf']);
+  assert.equal(await page.evaluate(() => storeOpenings), 1);
+  assert.match(await page.$eval('#notice', e => e.textContent), lost);
+  await context.close();
+});
+
 test('settings saved while the title shows are the files as they were', async () => {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
