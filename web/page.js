@@ -281,11 +281,16 @@ function readText(path) {
   }
 }
 
+// An editor shows the file again only while the user has not changed what it showed last.
+const settingsShown = new Map();  // file name -> the text last put in its editor
+
 function showSettings() {
   for (const name of SETTINGS_FILES) {
     const editor = document.getElementById('edit-' + name);
-    if (document.activeElement !== editor)
-      editor.value = readText(PROGRAM_FOLDER + '/' + name).replace(/\r\n/g, '\n');
+    if (editor.value !== (settingsShown.get(name) ?? '')) continue;
+    const text = readText(PROGRAM_FOLDER + '/' + name).replace(/\r\n/g, '\n');
+    editor.value = text;
+    settingsShown.set(name, text);
   }
 }
 

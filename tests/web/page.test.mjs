@@ -338,6 +338,18 @@ test('when the kept files cannot be read the page says so, and writes nothing ba
   await context.close();
 });
 
+test('an edit of the settings not saved yet stays when the program takes keys', async () => {
+  const page = await openPage();
+  const editor = '#edit-LVMENU\\.INI';
+  await page.evaluate(() => document.querySelectorAll('details').forEach(d => d.open = true));
+  await page.click(editor);
+  await page.keyboard.type('LVDEMO,"A banner"\n');
+  const edited = await page.$eval(editor, e => e.value);
+  await typeKeys(page, '{Down}{Up}');
+  assert.equal(await page.$eval(editor, e => e.value), edited);
+  await page.close();
+});
+
 test('settings saved while the title shows are the files as they were', async () => {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
