@@ -372,3 +372,14 @@ test('when LVSIMU ends, a key starts it again', async () => {
   await waitForScreen(page, MENU);
   await page.close();
 });
+
+test('F12 on the closing screen offers its picture, as on every screen', async () => {
+  const page = await openPage();
+  await typeKeys(page, '{Esc}');
+  await waitForScreen(page, 'Press any key to start LVSIMU again.');
+  await typeKeys(page, '{F12}');
+  await page.waitForFunction(() => document.querySelector('#pictures a.picture'));
+  const written = await page.evaluate(() => FS.readdir('/lumavero'));
+  assert.deepEqual(written.filter(name => /screen/i.test(name)), []);
+  await page.close();
+});
