@@ -255,6 +255,8 @@ test('a plot is drawn on the graphics screen, and F12 offers it as a PNG', async
   const header = Buffer.from(png.bytes);
   assert.ok(header.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])));
   assert.deepEqual([header.readUInt32BE(16), header.readUInt32BE(20)], [640, 400]);
+  // Its tone says the picture was taken.
+  assert.equal((await page.evaluate(() => lumaveroSound())).notesPlayed, 1);
   // The picture key never reaches the program: the plot still waits for its answer.
   assert.deepEqual(await screenOf(page), plot);
   await page.close();

@@ -167,6 +167,9 @@ void WebDevice::QueueSamples(std::span<const std::int16_t> samples) {
     lv_web_sound(samples.data(), static_cast<int>(samples.size()), kSpeakerSampleRate);
 }
 
+// The page plays the cue as it plays the program's sound: after what is queued.
+void WebDevice::PlayCue(std::span<const std::int16_t> samples) { QueueSamples(samples); }
+
 void WebDevice::OfferPicture(const Screen& screen) {
   raster::Frame frame;
   raster::RenderFrame(screen, fonts_, frame);
