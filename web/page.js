@@ -220,22 +220,51 @@ function listDatabases() {
   list.replaceChildren(...items);
 }
 
-// The folder that the settings name for databases (line 1 of lvcfg.ini), where it is a folder
-// of the program folder; else the program folder.
+// Names compared as the program compares them: ASCII letters without regard to case.
+function sameName(a, b) {
+  const upper = text => text.replace(/[a-z]/g, c => c.toUpperCase());
+  return upper(a) === upper(b);
+}
+
+// The entry of `folder` that the program takes for `name`: that very name, else one that differs
+// only in case (a folder first where a folder is wanted, then the lowest in byte order); null
+// when there is none.
+function entryOf(folder, name, wantFolder = false) {
+  const entries = FS.readdir(folder);
+  if (entries.includes(name)) return name;
+  const isFolder = entry => FS.isDir(FS.stat(folder + '/' + entry).mode);
+  const matches = entries.filter(entry => entry !== '.' && entry !== '..' && sameName(entry, name))
+                      .sort((a, b) => (wantFolder ? isFolder(b) - isFolder(a) : 0) ||
+                                      (a < b ? -1 : a > b ? 1 : 0));
+  return matches.length > 0 ? matches[0] : null;
+}
+
+// The folder where the program looks for databases: the folder part of the path that the
+// settings give them (line 1 of lvcfg.ini, to which the program adds the names), found as the
+// program finds it, where that is a folder of the program folder; else the program folder.
 function databaseFolder() {
   try {
     const settings = new TextDecoder('latin1').decode(FS.readFile(PROGRAM_FOLDER + '/lvcfg.ini'));
-    const dataPath = settings.split(/\r?\n/)[0].trim().replace(/\\/g, '/').replace(/\/+$/, '');
-    if (dataPath === '' || dataPath.startsWith('/') || dataPath.includes(':') ||
-        dataPath.split('/').includes('..'))
+    const dataPath = settings.split(/\r?\n/)[0];
+    const folderPart = dataPath.slice(0, Math.max(dataPath.lastIndexOf('\\'),
+                                                  dataPath.lastIndexOf('/')) + 1);
+    const parts = folderPart.split(/[\\/]/).filter(part => part !== '' && part !== '.');
+    if (/^[\\/]/.test(folderPart) || folderPart.includes(':') || parts.includes('..'))
       return PROGRAM_FOLDER;
-    const folder = PROGRAM_FOLDER + '/' + dataPath;
-    if (FS.isDir(FS.stat(folder).mode)) return folder;
+    let folder = PROGRAM_FOLDER;
+    for (const part of parts) {
+      const entry = entryOf(folder, part, true);
+      if (entry === null || !FS.isDir(FS.stat(folder + '/' + entry).mode)) return PROGRAM_FOLDER;
+      folder += '/' + entry;
+    }
+    return folder;
   } catch (e) {
+    return PROGRAM_FOLDER;
   }
-  return PROGRAM_FOLDER;
 }
 
+// Adds a database file to the folder where the program looks for them. A database of that
+// name (in any case) is replaced only when the user says so.
 async function upload(file) {
   if (!/\.dbf$/i.test(file.name)) {
     say(file.name + ' is not a .dbf file.');
@@ -248,16 +277,43 @@ async function upload(file) {
   // A name the program can be given: letters, digits, - and _ before the extension.
   const stem = file.name.slice(0, -4).replace(/[^A-Za-z0-9_-]/g, '_') || 'DATA';
   const name = stem + file.name.slice(-4);
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  await diskReady;
-  FS.writeFile(databaseFolder() + '/' + name, bytes);
-  await keepDisk();
-  listDatabases();
-  say(name + ' added: menu item E lists it.');
+  try {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    await diskReady;
+    const folder = databaseFolder();
+    const shown = folder.slice(PROGRAM_FOLDER.length + 1);  // as the panel lists it
+    const existing = entryOf(folder, name);
+    if (existing !== null) {
+      const there = (shown ? shown + '/' : '') + existing;
+      if (!FS.isFile(FS.stat(folder + '/' + existing).mode)) {
+        say(file.name + ' is not added: ' + there + ' is there, and is no file.');
+        return;
+      }
+      if (!confirm(there + ' is there already. Replace it with ' + file.name + '?')) {
+        say(file.name + ' is not added: ' + there + ' is there already.');
+        return;
+      }
+    }
+    FS.writeFile(folder + '/' + (existing ?? name), bytes);
+    await keepDisk();
+    listDatabases();
+    say((existing !== null ? existing + ' replaced' : name + ' added') +
+        ': menu item E lists it.');
+  } catch (error) {
+    // A file system error says no more than its number.
+    const reason = error && error.errno !== undefined ? 'it could not be written'
+                                                      : String(error && error.message || error);
+    say(file.name + ' could not be added: ' + reason + '.');
+  }
+}
+
+// One file after the other, so that each question is asked about one file.
+async function uploadAll(files) {
+  for (const file of files) await upload(file);
 }
 
 document.getElementById('upload').addEventListener('change', event => {
-  for (const file of event.target.files) upload(file);
+  uploadAll([...event.target.files]);
   event.target.value = '';
 });
 const panel = document.getElementById('files');
@@ -269,7 +325,7 @@ panel.addEventListener('dragleave', () => panel.classList.remove('dropping'));
 panel.addEventListener('drop', event => {
   event.preventDefault();
   panel.classList.remove('dropping');
-  for (const file of event.dataTransfer.files) upload(file);
+  uploadAll([...event.dataTransfer.files]);
 });
 
 // The settings files in their editors: bytes as Latin-1 characters, lines ended by CR LF.

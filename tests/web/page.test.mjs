@@ -141,10 +141,9 @@ test('a generated database is listed, kept across a reload, and downloads as the
   await context.close();
 });
 
-// A small dBASE III file: two fields, NAME C(8) and AMOUNT N(6,2), and two records.
-function tinyDatabase() {
+// A small dBASE III file: two fields, NAME C(8) and AMOUNT N(6,2), and its records (two).
+function tinyDatabase(records = [['ALPHA', '  1.50'], ['BETA', ' -2.25']]) {
   const fields = [['NAME', 'C', 8, 0], ['AMOUNT', 'N', 6, 2]];
-  const records = [['ALPHA', '  1.50'], ['BETA', ' -2.25']];
   const recordLength = 1 + fields.reduce((sum, field) => sum + field[2], 0);
   const headerLength = 32 + 32 * fields.length + 1;
   const bytes = Buffer.alloc(headerLength + records.length * recordLength + 1, 0);
@@ -230,6 +229,62 @@ test('an uploaded database is listed by menu item E and its values shown', async
   assert.match(listing.text.join('\n'), /BETA/);
   fs.rmSync(dir, {recursive: true, force: true});
   await page.close();
+});
+
+test('an upload goes to the settings\' folder in any case; one of a name there replaces it if told',
+     async () => {
+  const context = await browser.createBrowserContext();
+  let page = await openPage({context});
+  // The settings name data\ for the databases; the folder is DATA.
+  await page.evaluate(() => {
+    FS.mkdir('/lumavero/DATA');
+    const settings = new TextDecoder('latin1').decode(FS.readFile('/lumavero/lvcfg.ini'));
+    FS.writeFile('/lumavero/lvcfg.ini', 'data\\' + settings.slice(settings.indexOf('\r\n')));
+  });
+  const notice = () => page.$eval('#notice', e => e.textContent);
+  const sizeOfKept = () => page.evaluate(() => FS.stat('/lumavero/DATA/tiny.dbf').size);
+  const first = tinyDatabase();
+  await dropFile(page, '#files', 'tiny.dbf', first);
+  await page.waitForFunction(() => /added/.test(document.getElementById('notice').textContent));
+  assert.deepEqual(await databaseNames(page), ['DATA/tiny.dbf']);
+
+  const three = tinyDatabase([['ALPHA', '  1.50'], ['BETA', ' -2.25'], ['GAMMA', '  3.00']]);
+  const questions = [];
+  page.once('dialog', dialog => {
+    questions.push(dialog.message());
+    dialog.dismiss();
+  });
+  await dropFile(page, '#files', 'TINY.DBF', three);
+  await page.waitForFunction(() => /not added/.test(document.getElementById('notice').textContent));
+  assert.equal(await notice(), 'TINY.DBF is not added: DATA/tiny.dbf is there already.');
+  assert.equal(await sizeOfKept(), first.length);
+
+  page.once('dialog', dialog => {
+    questions.push(dialog.message());
+    dialog.accept();
+  });
+  await dropFile(page, '#files', 'Tiny.dbf', three);
+  await page.waitForFunction(() => /replaced/.test(document.getElementById('notice').textContent));
+  assert.equal(await notice(), 'tiny.dbf replaced: menu item E lists it.');
+  assert.equal(await sizeOfKept(), three.length);
+  assert.deepEqual(await databaseNames(page), ['DATA/tiny.dbf']);
+  assert.deepEqual(questions, ['DATA/tiny.dbf is there already. Replace it with TINY.DBF?',
+                               'DATA/tiny.dbf is there already. Replace it with Tiny.dbf?']);
+
+  // A write that fails is told.
+  await page.evaluate(() => FS.writeFile = () => {
+    throw new FS.ErrnoError(28);
+  });
+  await dropFile(page, '#files', 'other.dbf', first);
+  await page.waitForFunction(() => /could not/.test(document.getElementById('notice').textContent));
+  assert.equal(await notice(), 'other.dbf could not be added: it could not be written.');
+
+  // The program, started again with these settings, finds it there.
+  await page.reload();
+  await waitForScreen(page, MENU);
+  await typeKeys(page, 'e');
+  await waitForScreen(page, 'tiny.dbf');
+  await context.close();
 });
 
 test('a plot is drawn on the graphics screen, and F12 offers it as a PNG', async () => {
