@@ -92,7 +92,6 @@ int main(int argc, char** argv) {
     auto files = std::make_shared<lv::PosixFileSystem>();
     lv::web::CopyMissingFiles(*files, kDefaultsFolder, kProgramFolder, kSettingsFiles);
     lv::web::BrowserDiskReady(kept);
-    lv::web::KeepBrowserDisk();
 
     lv::WebDevice device(OptionsOf(argc, argv));
     shown_device = &device;
@@ -105,7 +104,6 @@ int main(int argc, char** argv) {
     for (;;) {
       std::string error;
       const int status = host.Run("LVSIMU", "", error);
-      lv::web::KeepBrowserDisk();
       lv::Machine machine(device, host, {.current_dir = kProgramFolder});
       prepare(machine);
       try {

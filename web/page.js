@@ -350,6 +350,34 @@ function showSettings() {
   }
 }
 
+// The panel shows the folder again, and writes it back, only when what it holds changed: the
+// path, size and time of change of each entry tell that at little cost.
+let folderShown = null;  // the stamp of the folder as the panel last showed it
+
+function folderStamp(folder = PROGRAM_FOLDER) {
+  let stamp = '';
+  for (const name of FS.readdir(folder)) {
+    if (name === '.' || name === '..') continue;
+    const path = folder + '/' + name;
+    const stat = FS.stat(path);
+    stamp += path + ' ' + stat.size + ' ' + stat.mtime.getTime() + '\n';
+    if (FS.isDir(stat.mode)) stamp += folderStamp(path);
+  }
+  return stamp;
+}
+
+function showFolder() {
+  const stamp = folderStamp();
+  if (stamp === folderShown) return;
+  folderShown = stamp;
+  // A write-back that failed is tried again at the next chance.
+  keepDisk().then(kept => {
+    if (!kept) folderShown = null;
+  });
+  listDatabases();
+  showSettings();
+}
+
 function latin1Bytes(text) {
   return Uint8Array.from(text, c => Math.min(c.charCodeAt(0), 255));
 }
@@ -458,16 +486,13 @@ const lvPage = {
       say(lost);
       document.getElementById('kept').textContent = lost;
     }
-    listDatabases();
-    showSettings();
+    showFolder();
     for (const control of diskControls) control.disabled = false;
     diskIsReady();
   },
   // The program waits for a key.
   idle() {
-    keepDisk();
-    listDatabases();
-    showSettings();
+    showFolder();
   },
   keepDisk,
   queueSound,

@@ -430,6 +430,26 @@ test('when LVSIMU ends, a key starts it again', async () => {
   await page.close();
 });
 
+test('a key wait writes the folder back only when it changed', async () => {
+  const page = await openPage();
+  await page.evaluate(() => {
+    window.writeBacks = 0;
+    const syncfs = FS.syncfs;
+    FS.syncfs = (populate, done) => {
+      if (!populate) ++writeBacks;
+      return syncfs(populate, done);
+    };
+  });
+  await typeKeys(page, '{Down}{Up}{Esc}');
+  await waitForScreen(page, 'Press any key to start LVSIMU again.');
+  assert.equal(await page.evaluate(() => writeBacks), 0);
+  await page.evaluate(() => FS.writeFile('/lumavero/NOTE.TXT', 'changed'));
+  await typeKeys(page, 'x');
+  await waitForScreen(page, MENU);
+  assert.equal(await page.evaluate(() => writeBacks), 1);
+  await page.close();
+});
+
 test('F12 on the closing screen offers its picture, as on every screen', async () => {
   const page = await openPage();
   await typeKeys(page, '{Esc}');

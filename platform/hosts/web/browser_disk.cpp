@@ -30,7 +30,6 @@ EM_ASYNC_JS(int, lv_web_mount_disk, (const char* folder), {
     });
   });
 });
-EM_JS(void, lv_web_keep_disk, (), { Module.lvPage.keepDisk(); });
 EM_JS(void, lv_web_disk_ready, (int kept), { Module.lvPage.diskReady(kept !== 0); });
 // clang-format on
 
@@ -48,8 +47,6 @@ namespace lv::web {
 bool MountBrowserDisk(const std::string& folder) { return lv_web_mount_disk(folder.c_str()) != 0; }
 
 void BrowserDiskReady(bool kept) { lv_web_disk_ready(kept ? 1 : 0); }
-
-void KeepBrowserDisk() { lv_web_keep_disk(); }
 
 void CopyMissingFiles(FileSystem& files, const std::string& from, const std::string& to,
                       const std::vector<std::string>& names) {

@@ -19,13 +19,11 @@ bool MountBrowserDisk(const std::string& folder);
 // Tells the page that the disk is loaded and holds the default files: its panel of files shows
 // them from now on, and takes the user's files (until then it keeps them waiting, for a write
 // to a folder not yet loaded would be lost, and a write-back of it would remove what is kept).
+// The page writes the disk's changes to the browser's store now (in the background), whenever
+// the program waits for a key and they changed, and when a program syncs a file of the disk.
 // Not `kept` (the disk could not be loaded): the page says so and keeps nothing of the folder
 // this session, for writing it back would remove from the browser what could not be read.
 void BrowserDiskReady(bool kept);
-
-// Asks the page to write the disk's changes to the browser's store (it does so in the
-// background, and again whenever the program waits for a key), when the disk is kept.
-void KeepBrowserDisk();
 
 // Copies each named file of `from` into `to` where `to` has none of that name (in any case).
 void CopyMissingFiles(FileSystem& files, const std::string& from, const std::string& to,
