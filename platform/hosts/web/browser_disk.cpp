@@ -51,12 +51,8 @@ void BrowserDiskReady(bool kept) { lv_web_disk_ready(kept ? 1 : 0); }
 void CopyMissingFiles(FileSystem& files, const std::string& from, const std::string& to,
                       const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    std::string target;
-    try {
-      target = HostPath(files, to, name);
-    } catch (const RuntimeError&) {
-      continue;  // the folder is not there: nothing to copy into
-    }
+    // Plain file names, which HostPath only looks up (in any case).
+    const std::string target = HostPath(files, to, name);
     if (files.Status(target).kind != FileStatus::Kind::kMissing) continue;
     try {
       WriteWholeFile(files, target, ReadWhole(files, JoinHostPath(from, name)));
