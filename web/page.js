@@ -316,13 +316,20 @@ document.getElementById('upload').addEventListener('change', event => {
   uploadAll([...event.target.files]);
   event.target.value = '';
 });
+// A file dropped anywhere on the page is added (the browser would open it in the page's
+// place); the panel shows where it goes. Text dragged into an editor stays the browser's.
 const panel = document.getElementById('files');
-panel.addEventListener('dragover', event => {
+const draggingFiles = event => event.dataTransfer && event.dataTransfer.types.includes('Files');
+document.addEventListener('dragover', event => {
+  if (!draggingFiles(event)) return;
   event.preventDefault();
+  event.dataTransfer.dropEffect = 'copy';
   panel.classList.add('dropping');
 });
-panel.addEventListener('dragleave', () => panel.classList.remove('dropping'));
-panel.addEventListener('drop', event => {
+// Moving on to another element, the drag leaves one element and is over the next at once.
+document.addEventListener('dragleave', () => panel.classList.remove('dropping'));
+document.addEventListener('drop', event => {
+  if (!draggingFiles(event)) return;
   event.preventDefault();
   panel.classList.remove('dropping');
   uploadAll([...event.dataTransfer.files]);

@@ -271,6 +271,12 @@ test('an upload goes to the settings\' folder in any case; one of a name there r
   assert.deepEqual(questions, ['DATA/tiny.dbf is there already. Replace it with TINY.DBF?',
                                'DATA/tiny.dbf is there already. Replace it with Tiny.dbf?']);
 
+  // A file dropped on the screen is added as one dropped on the panel.
+  await dropFile(page, '#screen', 'screen.dbf', first);
+  await page.waitForFunction(() => /screen\.dbf added/.test(
+                                 document.getElementById('notice').textContent));
+  assert.deepEqual(await databaseNames(page), ['DATA/screen.dbf', 'DATA/tiny.dbf']);
+
   // A write that fails is told.
   await page.evaluate(() => FS.writeFile = () => {
     throw new FS.ErrnoError(28);
