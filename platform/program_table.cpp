@@ -45,7 +45,7 @@ void TableHost::StartProgram(const std::string& program, const std::string& name
 
 int TableHost::RunCommand(const std::string& line, const CommandIo& /*io*/) {
   // The words of the line, as a command processor splits them: the first names the program,
-  // the others, joined by single blanks, are its tail (as a started program's arguments are).
+  // the others are its arguments, and its tail is made of them as a started program's is.
   std::vector<std::string> words;
   for (std::size_t at = line.find_first_not_of(' '); at != std::string::npos;
        at = line.find_first_not_of(' ', at)) {
@@ -56,8 +56,9 @@ int TableHost::RunCommand(const std::string& line, const CommandIo& /*io*/) {
   if (words.empty()) return 0;
   const TableProgram* program = table_.Find(words[0]);
   if (program == nullptr) return kCommandNotFound;
-  std::string tail;
-  for (std::size_t i = 1; i < words.size(); ++i) tail += (i > 1 ? " " : "") + words[i];
+  std::vector<const char*> argv;
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  const std::string tail = CommandTail(static_cast<int>(argv.size()), argv.data());
   // What went wrong inside is the command's business: its status says it failed.
   std::string error;
   return RunChain(*program, tail, error);

@@ -88,23 +88,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lv_web_screen_json() {
 
 int main(int argc, char** argv) {
   try {
-    lv::web::MountBrowserDisk(kProgramFolder);
+    const bool kept = lv::web::MountBrowserDisk(kProgramFolder);
     auto files = std::make_shared<lv::PosixFileSystem>();
     lv::web::CopyMissingFiles(*files, kDefaultsFolder, kProgramFolder, kSettingsFiles);
-    lv::web::KeepBrowserDisk();
+    lv::web::BrowserDiskReady(kept);
 
     lv::WebDevice device(OptionsOf(argc, argv));
     shown_device = &device;
     const lv::ProgramTable table = lv::web::PackagePrograms({kDefaultsFolder});
-    lv::TableHost host(
-        device, files, table, {.current_dir = kProgramFolder}, [&device](lv::Machine& machine) {
-          machine.console().SetPictureWriter(std::make_shared<lv::WebPictureWriter>(device));
-        });
+    // Every machine's screen pictures are offered by the page (none is written to the folder).
+    const auto prepare = [&device](lv::Machine& machine) {
+      machine.console().SetPictureWriter(std::make_shared<lv::WebPictureWriter>(device));
+    };
+    lv::TableHost host(device, files, table, {.current_dir = kProgramFolder}, prepare);
     for (;;) {
       std::string error;
       const int status = host.Run("LVSIMU", "", error);
-      lv::web::KeepBrowserDisk();
       lv::Machine machine(device, host, {.current_dir = kProgramFolder});
+      prepare(machine);
       try {
         ShowEnded(machine, status, error);
       } catch (const lv::ProgramExit&) {

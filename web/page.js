@@ -131,24 +131,38 @@ function queueSound(samples, rate) {
 
 // --- files ----------------------------------------------------------------------------------
 
+// The program's folder can be read and written once the program has loaded it from IndexedDB
+// and copied the default settings in (it calls lvPage.diskReady). Until then the panel's
+// controls are off, and a file dropped waits: written sooner it would be lost, and its
+// write-back would remove from IndexedDB every file the folder did not hold yet.
+let diskIsReady;
+const diskReady = new Promise(resolve => diskIsReady = resolve);
+const diskControls = ['upload', 'save-settings', 'restore-settings'].map(
+    id => document.getElementById(id));
+
+let diskKept = false;  // the folder was loaded from IndexedDB, and its changes go back there
 let keeping = null;    // the write to IndexedDB under way
 let keepAgain = false; // asked for while one was under way
 
-// Writes the program folder's changes to IndexedDB; resolves when they are there.
+// Writes the program folder's changes to IndexedDB; resolves when they are there, to false when
+// they could not be written. Nothing is written when the folder was not loaded from there: its
+// write-back would remove what it lacks.
 function keepDisk() {
+  if (!diskKept) return Promise.resolve(true);
   if (keeping) {
     keepAgain = true;
     return keeping;
   }
   keeping = new Promise(resolve => FS.syncfs(false, error => {
     if (error) say('The files could not be kept in this browser: ' + error);
-    resolve();
-  })).then(() => {
+    resolve(!error);
+  })).then(kept => {
     keeping = null;
     if (keepAgain) {
       keepAgain = false;
       return keepDisk();
     }
+    return kept;
   });
   return keeping;
 }
@@ -206,22 +220,51 @@ function listDatabases() {
   list.replaceChildren(...items);
 }
 
-// The folder that the settings name for databases (line 1 of lvcfg.ini), where it is a folder
-// of the program folder; else the program folder.
+// Names compared as the program compares them: ASCII letters without regard to case.
+function sameName(a, b) {
+  const upper = text => text.replace(/[a-z]/g, c => c.toUpperCase());
+  return upper(a) === upper(b);
+}
+
+// The entry of `folder` that the program takes for `name`: that very name, else one that differs
+// only in case (a folder first where a folder is wanted, then the lowest in byte order); null
+// when there is none.
+function entryOf(folder, name, wantFolder = false) {
+  const entries = FS.readdir(folder);
+  if (entries.includes(name)) return name;
+  const isFolder = entry => FS.isDir(FS.stat(folder + '/' + entry).mode);
+  const matches = entries.filter(entry => entry !== '.' && entry !== '..' && sameName(entry, name))
+                      .sort((a, b) => (wantFolder ? isFolder(b) - isFolder(a) : 0) ||
+                                      (a < b ? -1 : a > b ? 1 : 0));
+  return matches.length > 0 ? matches[0] : null;
+}
+
+// The folder where the program looks for databases: the folder part of the path that the
+// settings give them (line 1 of lvcfg.ini, to which the program adds the names), found as the
+// program finds it, where that is a folder of the program folder; else the program folder.
 function databaseFolder() {
   try {
     const settings = new TextDecoder('latin1').decode(FS.readFile(PROGRAM_FOLDER + '/lvcfg.ini'));
-    const dataPath = settings.split(/\r?\n/)[0].trim().replace(/\\/g, '/').replace(/\/+$/, '');
-    if (dataPath === '' || dataPath.startsWith('/') || dataPath.includes(':') ||
-        dataPath.split('/').includes('..'))
+    const dataPath = settings.split(/\r?\n/)[0];
+    const folderPart = dataPath.slice(0, Math.max(dataPath.lastIndexOf('\\'),
+                                                  dataPath.lastIndexOf('/')) + 1);
+    const parts = folderPart.split(/[\\/]/).filter(part => part !== '' && part !== '.');
+    if (/^[\\/]/.test(folderPart) || folderPart.includes(':') || parts.includes('..'))
       return PROGRAM_FOLDER;
-    const folder = PROGRAM_FOLDER + '/' + dataPath;
-    if (FS.isDir(FS.stat(folder).mode)) return folder;
+    let folder = PROGRAM_FOLDER;
+    for (const part of parts) {
+      const entry = entryOf(folder, part, true);
+      if (entry === null || !FS.isDir(FS.stat(folder + '/' + entry).mode)) return PROGRAM_FOLDER;
+      folder += '/' + entry;
+    }
+    return folder;
   } catch (e) {
+    return PROGRAM_FOLDER;
   }
-  return PROGRAM_FOLDER;
 }
 
+// Adds a database file to the folder where the program looks for them. A database of that
+// name (in any case) is replaced only when the user says so.
 async function upload(file) {
   if (!/\.dbf$/i.test(file.name)) {
     say(file.name + ' is not a .dbf file.');
@@ -234,27 +277,62 @@ async function upload(file) {
   // A name the program can be given: letters, digits, - and _ before the extension.
   const stem = file.name.slice(0, -4).replace(/[^A-Za-z0-9_-]/g, '_') || 'DATA';
   const name = stem + file.name.slice(-4);
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  FS.writeFile(databaseFolder() + '/' + name, bytes);
-  await keepDisk();
-  listDatabases();
-  say(name + ' added: menu item E lists it.');
+  try {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    await diskReady;
+    const folder = databaseFolder();
+    const shown = folder.slice(PROGRAM_FOLDER.length + 1);  // as the panel lists it
+    const existing = entryOf(folder, name);
+    if (existing !== null) {
+      const there = (shown ? shown + '/' : '') + existing;
+      if (!FS.isFile(FS.stat(folder + '/' + existing).mode)) {
+        say(file.name + ' is not added: ' + there + ' is there, and is no file.');
+        return;
+      }
+      if (!confirm(there + ' is there already. Replace it with ' + file.name + '?')) {
+        say(file.name + ' is not added: ' + there + ' is there already.');
+        return;
+      }
+    }
+    FS.writeFile(folder + '/' + (existing ?? name), bytes);
+    await keepDisk();
+    listDatabases();
+    say((existing !== null ? existing + ' replaced' : name + ' added') +
+        ': menu item E lists it.');
+  } catch (error) {
+    // A file system error says no more than its number.
+    const reason = error && error.errno !== undefined ? 'it could not be written'
+                                                      : String(error && error.message || error);
+    say(file.name + ' could not be added: ' + reason + '.');
+  }
+}
+
+// One file after the other, so that each question is asked about one file.
+async function uploadAll(files) {
+  for (const file of files) await upload(file);
 }
 
 document.getElementById('upload').addEventListener('change', event => {
-  for (const file of event.target.files) upload(file);
+  uploadAll([...event.target.files]);
   event.target.value = '';
 });
+// A file dropped anywhere on the page is added (the browser would open it in the page's
+// place); the panel shows where it goes. Text dragged into an editor stays the browser's.
 const panel = document.getElementById('files');
-panel.addEventListener('dragover', event => {
+const draggingFiles = event => event.dataTransfer && event.dataTransfer.types.includes('Files');
+document.addEventListener('dragover', event => {
+  if (!draggingFiles(event)) return;
   event.preventDefault();
+  event.dataTransfer.dropEffect = 'copy';
   panel.classList.add('dropping');
 });
-panel.addEventListener('dragleave', () => panel.classList.remove('dropping'));
-panel.addEventListener('drop', event => {
+// Moving on to another element, the drag leaves one element and is over the next at once.
+document.addEventListener('dragleave', () => panel.classList.remove('dropping'));
+document.addEventListener('drop', event => {
+  if (!draggingFiles(event)) return;
   event.preventDefault();
   panel.classList.remove('dropping');
-  for (const file of event.dataTransfer.files) upload(file);
+  uploadAll([...event.dataTransfer.files]);
 });
 
 // The settings files in their editors: bytes as Latin-1 characters, lines ended by CR LF.
@@ -266,12 +344,45 @@ function readText(path) {
   }
 }
 
+// An editor shows the file again only while the user has not changed what it showed last.
+const settingsShown = new Map();  // file name -> the text last put in its editor
+
 function showSettings() {
   for (const name of SETTINGS_FILES) {
     const editor = document.getElementById('edit-' + name);
-    if (document.activeElement !== editor)
-      editor.value = readText(PROGRAM_FOLDER + '/' + name).replace(/\r\n/g, '\n');
+    if (editor.value !== (settingsShown.get(name) ?? '')) continue;
+    const text = readText(PROGRAM_FOLDER + '/' + name).replace(/\r\n/g, '\n');
+    editor.value = text;
+    settingsShown.set(name, text);
   }
+}
+
+// The panel shows the folder again, and writes it back, only when what it holds changed: the
+// path, size and time of change of each entry tell that at little cost.
+let folderShown = null;  // the stamp of the folder as the panel last showed it
+
+function folderStamp(folder = PROGRAM_FOLDER) {
+  let stamp = '';
+  for (const name of FS.readdir(folder)) {
+    if (name === '.' || name === '..') continue;
+    const path = folder + '/' + name;
+    const stat = FS.stat(path);
+    stamp += path + ' ' + stat.size + ' ' + stat.mtime.getTime() + '\n';
+    if (FS.isDir(stat.mode)) stamp += folderStamp(path);
+  }
+  return stamp;
+}
+
+function showFolder() {
+  const stamp = folderStamp();
+  if (stamp === folderShown) return;
+  folderShown = stamp;
+  // A write-back that failed is tried again at the next chance.
+  keepDisk().then(kept => {
+    if (!kept) folderShown = null;
+  });
+  listDatabases();
+  showSettings();
 }
 
 function latin1Bytes(text) {
@@ -279,6 +390,7 @@ function latin1Bytes(text) {
 }
 
 async function restartWith(write) {
+  await diskReady;
   write();
   await keepDisk();
   location.reload();
@@ -372,11 +484,22 @@ const lvPage = {
     if (this.firstPictureAt === null) this.firstPictureAt = performance.now();
     if (window.lumaveroPresented) window.lumaveroPresented();  // a test's
   },
+  // The program's folder is loaded (`kept`), or it could not be and is this session's own.
+  diskReady(kept) {
+    diskKept = kept;
+    if (!kept) {
+      const lost = 'The files kept in this browser could not be read: nothing is kept in it ' +
+                   'this time.';
+      say(lost);
+      document.getElementById('kept').textContent = lost;
+    }
+    showFolder();
+    for (const control of diskControls) control.disabled = false;
+    diskIsReady();
+  },
   // The program waits for a key.
   idle() {
-    keepDisk();
-    listDatabases();
-    showSettings();
+    showFolder();
   },
   keepDisk,
   queueSound,

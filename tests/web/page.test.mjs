@@ -141,10 +141,9 @@ test('a generated database is listed, kept across a reload, and downloads as the
   await context.close();
 });
 
-// A small dBASE III file: two fields, NAME C(8) and AMOUNT N(6,2), and two records.
-function tinyDatabase() {
+// A small dBASE III file: two fields, NAME C(8) and AMOUNT N(6,2), and its records (two).
+function tinyDatabase(records = [['ALPHA', '  1.50'], ['BETA', ' -2.25']]) {
   const fields = [['NAME', 'C', 8, 0], ['AMOUNT', 'N', 6, 2]];
-  const records = [['ALPHA', '  1.50'], ['BETA', ' -2.25']];
   const recordLength = 1 + fields.reduce((sum, field) => sum + field[2], 0);
   const headerLength = 32 + 32 * fields.length + 1;
   const bytes = Buffer.alloc(headerLength + records.length * recordLength + 1, 0);
@@ -169,6 +168,51 @@ function tinyDatabase() {
   return bytes;
 }
 
+// Drops a file of these bytes on an element of the page, as one dragged there from the desktop.
+function dropFile(page, selector, name, bytes) {
+  return page.$eval(selector, (target, name, bytes) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], name));
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      target.dispatchEvent(new DragEvent(type, {bubbles: true, cancelable: true,
+                                                dataTransfer: transfer}));
+    }
+  }, name, [...bytes]);
+}
+
+test('a file dropped before the program is loaded waits for its folder, and keeps what is kept',
+     async () => {
+  const context = await browser.createBrowserContext();
+  let page = await openPage({context});
+  await dropFile(page, '#files', 'first.dbf', tinyDatabase());
+  await page.waitForFunction(() => document.querySelector('#databases a.database'));
+  await page.close();
+
+  // The page again, its program held back until a second file is dropped.
+  page = await context.newPage();
+  await page.setRequestInterception(true);
+  let release;
+  const held = new Promise(resolve => release = resolve);
+  page.on('request', async request => {
+    if (request.url().endsWith('/lumavero.js')) await held;
+    request.continue();
+  });
+  const errors = [];
+  page.on('pageerror', error => errors.push(error.message));
+  await page.goto(site.url, {waitUntil: 'domcontentloaded'});
+  assert.deepEqual(await page.$$eval('#upload, #files button', controls =>
+                                         controls.map(c => c.disabled)), [true, true, true]);
+  await dropFile(page, '#files', 'second.dbf', tinyDatabase());
+  release();
+  await waitForScreen(page, MENU);
+  await page.waitForFunction(() => document.querySelectorAll('#databases a.database').length === 2);
+  assert.deepEqual(errors, []);
+  await page.close();
+  page = await openPage({context});
+  assert.deepEqual(await databaseNames(page), ['first.dbf', 'second.dbf']);
+  await context.close();
+});
+
 test('an uploaded database is listed by menu item E and its values shown', async () => {
   const page = await openPage();
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-upload-'));
@@ -185,6 +229,68 @@ test('an uploaded database is listed by menu item E and its values shown', async
   assert.match(listing.text.join('\n'), /BETA/);
   fs.rmSync(dir, {recursive: true, force: true});
   await page.close();
+});
+
+test('an upload goes to the settings\' folder in any case; one of a name there replaces it if told',
+     async () => {
+  const context = await browser.createBrowserContext();
+  let page = await openPage({context});
+  // The settings name data\ for the databases; the folder is DATA.
+  await page.evaluate(() => {
+    FS.mkdir('/lumavero/DATA');
+    const settings = new TextDecoder('latin1').decode(FS.readFile('/lumavero/lvcfg.ini'));
+    FS.writeFile('/lumavero/lvcfg.ini', 'data\\' + settings.slice(settings.indexOf('\r\n')));
+  });
+  const notice = () => page.$eval('#notice', e => e.textContent);
+  const sizeOfKept = () => page.evaluate(() => FS.stat('/lumavero/DATA/tiny.dbf').size);
+  const first = tinyDatabase();
+  await dropFile(page, '#files', 'tiny.dbf', first);
+  await page.waitForFunction(() => /added/.test(document.getElementById('notice').textContent));
+  assert.deepEqual(await databaseNames(page), ['DATA/tiny.dbf']);
+
+  const three = tinyDatabase([['ALPHA', '  1.50'], ['BETA', ' -2.25'], ['GAMMA', '  3.00']]);
+  const questions = [];
+  page.once('dialog', dialog => {
+    questions.push(dialog.message());
+    dialog.dismiss();
+  });
+  await dropFile(page, '#files', 'TINY.DBF', three);
+  await page.waitForFunction(() => /not added/.test(document.getElementById('notice').textContent));
+  assert.equal(await notice(), 'TINY.DBF is not added: DATA/tiny.dbf is there already.');
+  assert.equal(await sizeOfKept(), first.length);
+
+  page.once('dialog', dialog => {
+    questions.push(dialog.message());
+    dialog.accept();
+  });
+  await dropFile(page, '#files', 'Tiny.dbf', three);
+  await page.waitForFunction(() => /replaced/.test(document.getElementById('notice').textContent));
+  assert.equal(await notice(), 'tiny.dbf replaced: menu item E lists it.');
+  assert.equal(await sizeOfKept(), three.length);
+  assert.deepEqual(await databaseNames(page), ['DATA/tiny.dbf']);
+  assert.deepEqual(questions, ['DATA/tiny.dbf is there already. Replace it with TINY.DBF?',
+                               'DATA/tiny.dbf is there already. Replace it with Tiny.dbf?']);
+
+  // A file dropped on the screen is added as one dropped on the panel.
+  await dropFile(page, '#screen', 'screen.dbf', first);
+  await page.waitForFunction(() => /screen\.dbf added/.test(
+                                 document.getElementById('notice').textContent));
+  assert.deepEqual(await databaseNames(page), ['DATA/screen.dbf', 'DATA/tiny.dbf']);
+
+  // A write that fails is told.
+  await page.evaluate(() => FS.writeFile = () => {
+    throw new FS.ErrnoError(28);
+  });
+  await dropFile(page, '#files', 'other.dbf', first);
+  await page.waitForFunction(() => /could not/.test(document.getElementById('notice').textContent));
+  assert.equal(await notice(), 'other.dbf could not be added: it could not be written.');
+
+  // The program, started again with these settings, finds it there.
+  await page.reload();
+  await waitForScreen(page, MENU);
+  await typeKeys(page, 'e');
+  await waitForScreen(page, 'tiny.dbf');
+  await context.close();
 });
 
 test('a plot is drawn on the graphics screen, and F12 offers it as a PNG', async () => {
@@ -210,6 +316,8 @@ test('a plot is drawn on the graphics screen, and F12 offers it as a PNG', async
   const header = Buffer.from(png.bytes);
   assert.ok(header.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])));
   assert.deepEqual([header.readUInt32BE(16), header.readUInt32BE(20)], [640, 400]);
+  // Its tone says the picture was taken.
+  assert.equal((await page.evaluate(() => lumaveroSound())).notesPlayed, 1);
   // The picture key never reaches the program: the plot still waits for its answer.
   assert.deepEqual(await screenOf(page), plot);
   await page.close();
@@ -267,11 +375,94 @@ test('the settings files are edited and restored', async () => {
   await context.close();
 });
 
+test('when the kept files cannot be read the page says so, and writes nothing back', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.storeOpenings = 0;
+    IDBFactory.prototype.open = () => {
+      ++storeOpenings;
+      throw new DOMException('the store is not there', 'UnknownError');
+    };
+  });
+  await page.goto(site.url);
+  await waitForScreen(page, MENU);
+  const lost = /could not be read: nothing is kept in it this time/;
+  assert.match(await page.$eval('#notice', e => e.textContent), lost);
+  assert.match(await page.$eval('#files .hint', e => e.textContent), lost);
+  // A database written, and the key waits after it: no write-back is tried.
+  await typeKeys(page, GENERATE);
+  await waitForScreen(page, 'Database contains 3 records.');
+  await typeKeys(page, '{Enter}');
+  await waitForScreen(page, MENU);
+  assert.deepEqual(await databaseNames(page), ['TEST.dbf']);
+  assert.equal(await page.evaluate(() => storeOpenings), 1);
+  assert.match(await page.$eval('#notice', e => e.textContent), lost);
+  await context.close();
+});
+
+test('an edit of the settings not saved yet stays when the program takes keys', async () => {
+  const page = await openPage();
+  const editor = '#edit-LVMENU\\.INI';
+  await page.evaluate(() => document.querySelectorAll('details').forEach(d => d.open = true));
+  await page.click(editor);
+  await page.keyboard.type('LVDEMO,"A banner"\n');
+  const edited = await page.$eval(editor, e => e.value);
+  await typeKeys(page, '{Down}{Up}');
+  assert.equal(await page.$eval(editor, e => e.value), edited);
+  await page.close();
+});
+
+test('settings saved while the title shows are the files as they were', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(site.url);
+  await waitForScreen(page, 'Default file path is');
+  await Promise.all([page.waitForNavigation(), page.click('#save-settings')]);
+  const menu = await waitForScreen(page, MENU);
+  assert.equal(menu.attr[1], '1f'.repeat(80), 'the colours of the sample settings');
+  const defaults = fs.readFileSync(path.join(top, 'run', 'lvcfg.ini'), 'latin1');
+  assert.equal(await page.$eval('#edit-lvcfg\\.ini', e => e.value),
+               defaults.replace(/\r\n/g, '\n'));
+  await context.close();
+});
+
 test('when LVSIMU ends, a key starts it again', async () => {
   const page = await openPage();
   await typeKeys(page, '{Esc}');
   await waitForScreen(page, 'Press any key to start LVSIMU again.');
   await typeKeys(page, 'x');
   await waitForScreen(page, MENU);
+  await page.close();
+});
+
+test('a key wait writes the folder back only when it changed', async () => {
+  const page = await openPage();
+  await page.evaluate(() => {
+    window.writeBacks = 0;
+    const syncfs = FS.syncfs;
+    FS.syncfs = (populate, done) => {
+      if (!populate) ++writeBacks;
+      return syncfs(populate, done);
+    };
+  });
+  await typeKeys(page, '{Down}{Up}{Esc}');
+  await waitForScreen(page, 'Press any key to start LVSIMU again.');
+  assert.equal(await page.evaluate(() => writeBacks), 0);
+  await page.evaluate(() => FS.writeFile('/lumavero/NOTE.TXT', 'changed'));
+  await typeKeys(page, 'x');
+  await waitForScreen(page, MENU);
+  assert.equal(await page.evaluate(() => writeBacks), 1);
+  await page.close();
+});
+
+test('F12 on the closing screen offers its picture, as on every screen', async () => {
+  const page = await openPage();
+  await typeKeys(page, '{Esc}');
+  await waitForScreen(page, 'Press any key to start LVSIMU again.');
+  await typeKeys(page, '{F12}');
+  await page.waitForFunction(() => document.querySelector('#pictures a.picture'));
+  const written = await page.evaluate(() => FS.readdir('/lumavero'));
+  assert.deepEqual(written.filter(name => /screen/i.test(name)), []);
   await page.close();
 });

@@ -11,20 +11,31 @@ export const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '.
 export const siteDir = process.env.LV_WEB_SITE || path.join(top, 'build-web/site');
 
 // Serves the site with python's static server on a port the system picks; resolves to
-// {url, stop}. The server is ended by its process id.
+// {url, stop}. The server is ended by its process id. A server that does not start says why:
+// what it wrote to stderr until then.
 export function serveSite(dir = siteDir) {
   return new Promise((resolve, reject) => {
     const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1'],
                          {cwd: dir, stdio: ['ignore', 'pipe', 'pipe']});
     let said = '';
+    let errors = '';
+    let settled = false;
+    const fail = why => {
+      if (settled) return;
+      settled = true;
+      clearTimeout(timer);
+      reject(new Error('the web server did not start: ' + why +
+                       (errors ? '\n' + errors : said ? '\n' + said : '')));
+    };
     const timer = setTimeout(() => {
       server.kill();
-      reject(new Error('the web server did not start: ' + said));
+      fail('no port after 10 s');
     }, 10000);
     server.stdout.on('data', data => {
       said += data;
       const port = /port (\d+)/.exec(said);
-      if (!port) return;
+      if (!port || settled) return;
+      settled = true;
       clearTimeout(timer);
       resolve({
         url: `http://127.0.0.1:${port[1]}/`,
@@ -36,8 +47,12 @@ export function serveSite(dir = siteDir) {
         },
       });
     });
-    server.stderr.on('data', () => {});  // the request log
-    server.on('error', reject);
+    // Until the port shows, what it says is why it failed; after, it is the request log.
+    server.stderr.on('data', data => {
+      if (!settled) errors += data;
+    });
+    server.on('error', error => fail(error.message));
+    server.on('close', (status, signal) => fail(`it ended (${signal || 'status ' + status})`));
   });
 }
 
@@ -50,12 +65,18 @@ export async function launchBrowser() {
     `--user-data-dir=${profile}`,
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: process.env.LV_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args,
-    ignoreDefaultArgs: ['--enable-automation'],
-  });
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      executablePath: process.env.LV_CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      args,
+      ignoreDefaultArgs: ['--enable-automation'],
+    });
+  } catch (error) {
+    fs.rmSync(profile, {recursive: true, force: true});
+    throw error;
+  }
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();

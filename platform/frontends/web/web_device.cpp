@@ -61,11 +61,10 @@ void ToRgba(const lv::raster::Frame& frame, std::vector<std::uint8_t>& rgba) {
 }
 
 // An event as the page names it: "key NAME" (a key script's name: "key Up"), "text C" (one
-// typed character, UTF-8), "interrupt" or "redraw".
+// typed character, UTF-8) or "interrupt".
 std::optional<lv::InputEvent> EventOf(std::string_view text) {
   using Kind = lv::InputEvent::Kind;
   if (text == "interrupt") return lv::InputEvent{Kind::kInterrupt, {}};
-  if (text == "redraw") return lv::InputEvent{Kind::kRedraw, {}};
   if (text.rfind("key ", 0) == 0) {
     if (std::optional<lv::KeyId> id = lv::KeyOfScriptName(text.substr(4)))
       return lv::InputEvent{Kind::kKey, lv::KeyOf(*id)};
@@ -74,10 +73,7 @@ std::optional<lv::InputEvent> EventOf(std::string_view text) {
   if (text.rfind("text ", 0) == 0) {
     const std::vector<char32_t> code_points = lv::cp437::Utf8CodePoints(text.substr(5));
     if (code_points.size() != 1) return std::nullopt;
-    // Control characters come as themselves (Ctrl and a letter); the rest by their code page
-    // 437 code, when they have one.
-    if (code_points[0] < 32)
-      return lv::InputEvent{Kind::kKey, lv::Key(1, static_cast<char>(code_points[0]))};
+    // A printable character, by its code page 437 code when it has one.
     std::optional<std::uint8_t> code = lv::cp437::FromUnicode(code_points[0]);
     if (!code || *code < 32) return std::nullopt;
     return lv::InputEvent{Kind::kKey, lv::Key(1, static_cast<char>(*code))};
@@ -166,6 +162,9 @@ void WebDevice::QueueSamples(std::span<const std::int16_t> samples) {
   if (!samples.empty())
     lv_web_sound(samples.data(), static_cast<int>(samples.size()), kSpeakerSampleRate);
 }
+
+// The page plays the cue as it plays the program's sound: after what is queued.
+void WebDevice::PlayCue(std::span<const std::int16_t> samples) { QueueSamples(samples); }
 
 void WebDevice::OfferPicture(const Screen& screen) {
   raster::Frame frame;

@@ -44,6 +44,7 @@ class WebDevice : public Device {
   double SecondsSinceMidnight() override;
   int SampleRate() const override;
   void QueueSamples(std::span<const std::int16_t> samples) override;
+  void PlayCue(std::span<const std::int16_t> samples) override;
 
   // The screen as the page would show it, offered to the user as a picture.
   void OfferPicture(const Screen& screen);

@@ -8,25 +8,30 @@
 
 namespace {
 
-// A failure to load leaves an empty disk (the page says so); the programs still run.
+// 1 when what the browser keeps was loaded, 0 when it could not be (the folder then holds
+// none or part of it).
 // clang-format off
-EM_ASYNC_JS(void, lv_web_mount_disk, (const char* folder), {
+EM_ASYNC_JS(int, lv_web_mount_disk, (const char* folder), {
   const path = UTF8ToString(folder);
   try {
     FS.mkdirTree(path);
   } catch (e) {
   }
-  FS.mount(IDBFS, {}, path);
-  await new Promise(function(resolve) {
+  try {
+    FS.mount(IDBFS, {}, path);
+  } catch (e) {
+    console.error('the browser disk could not be mounted', e);
+    return 0;
+  }
+  return await new Promise(function(resolve) {
     FS.syncfs(true, function(error) {
       if (error) console.error('the browser disk could not be loaded', error);
-      resolve();
+      resolve(error ? 0 : 1);
     });
   });
 });
+EM_JS(void, lv_web_disk_ready, (int kept), { Module.lvPage.diskReady(kept !== 0); });
 // clang-format on
-
-EM_JS(void, lv_web_keep_disk, (), { Module.lvPage.keepDisk(); });
 
 std::string ReadWhole(lv::FileSystem& files, const std::string& path) {
   std::unique_ptr<lv::FileHandle> file = files.Open(path, lv::OpenMode::kRead);
@@ -39,19 +44,15 @@ std::string ReadWhole(lv::FileSystem& files, const std::string& path) {
 
 namespace lv::web {
 
-void MountBrowserDisk(const std::string& folder) { lv_web_mount_disk(folder.c_str()); }
+bool MountBrowserDisk(const std::string& folder) { return lv_web_mount_disk(folder.c_str()) != 0; }
 
-void KeepBrowserDisk() { lv_web_keep_disk(); }
+void BrowserDiskReady(bool kept) { lv_web_disk_ready(kept ? 1 : 0); }
 
 void CopyMissingFiles(FileSystem& files, const std::string& from, const std::string& to,
                       const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    std::string target;
-    try {
-      target = HostPath(files, to, name);
-    } catch (const RuntimeError&) {
-      continue;  // the folder is not there: nothing to copy into
-    }
+    // Plain file names, which HostPath only looks up (in any case).
+    const std::string target = HostPath(files, to, name);
     if (files.Status(target).kind != FileStatus::Kind::kMissing) continue;
     try {
       WriteWholeFile(files, target, ReadWhole(files, JoinHostPath(from, name)));
