@@ -44,6 +44,32 @@ TEST(KeyScript, RejectsWhatItCannotType) {
     EXPECT_THROW(ParseScript(bad), std::invalid_argument) << bad;
 }
 
+// Bytes that are no UTF-8 are a fault of the script, named by where they stand, never a key.
+TEST(KeyScript, InvalidUtf8IsRefusedWithItsByteOffset) {
+  struct Case {
+    std::string script;
+    std::size_t offset;
+  } cases[] = {
+      {"ab\xC3\x45", 2},        // a lead byte followed by no continuation byte
+      {"{Enter}\xE2\x82", 7},   // a sequence cut short by the end
+      {"x\xC0\xAF", 1},         // an overlong form of '/'
+      {"\xED\xA0\x80", 0},      // a surrogate
+      {"\xF4\x90\x80\x80", 0},  // beyond U+10FFFF
+      {"\xC3\xA9\x82", 2},      // a continuation byte without its lead, after an é
+      {"{snap a\xC3\x45}", 7},  // inside braces as well
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseScript(c.script);
+      ADD_FAILURE() << "accepted: " << testing::PrintToString(c.script);
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "key script: invalid UTF-8 at byte " + std::to_string(c.offset))
+          << testing::PrintToString(c.script);
+    }
+  }
+}
+
 TEST(HeadlessDevice, TypedAheadKeysAnswerPolls) {
   HeadlessDevice front(ParseScript("a{now}b{now}{Esc}c"));
   FilesOnlyHost host(std::make_shared<PosixFileSystem>());

@@ -74,6 +74,16 @@ TEST(Lvscript, UsageErrors) {
   EXPECT_EQ(RunIn(dir, "--keys bad.txt lvsimu"), 2);
 }
 
+TEST(Lvscript, AKeyScriptThatIsNoUtf8IsAUsageErrorNamingTheByte) {
+  TempDir dir;
+  dir.Write("keys.txt", "{Enter}\xC3\x45{Esc}");
+  EXPECT_EQ(RunIn(dir, "--keys keys.txt --out out lvsimu"), 2);
+  EXPECT_NE(dir.Read("stderr.txt").find("lvscript: key script: invalid UTF-8 at byte 7"),
+            std::string::npos)
+      << dir.Read("stderr.txt");
+  EXPECT_FALSE(dir.Exists("out/events.log")) << "the program never ran";
+}
+
 TEST(Lvscript, AKeyScriptThatCannotBeReadIsAUsageError) {
   TempDir dir;
   std::filesystem::create_directory(dir.PathOf("folder"));
