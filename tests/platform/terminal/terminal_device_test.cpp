@@ -542,5 +542,48 @@ TEST_F(TerminalDeviceTest, GraphicsAsTheTerminalAnswers) {
   }
 }
 
+// The host's signal handling as a test sees it: the steps the device hands over, and the
+// modes of the terminal at the moment the host would have stopped the process.
+struct RecordingSignals {
+  static inline std::vector<SignalSteps::SafeStep> steps;
+  static inline int terminal_fd = -1;
+  static inline int stopped_by = 0;
+  static inline termios modes_at_stop{};
+  static void Add(SignalSteps::SafeStep step) { steps.push_back(step); }
+  static void Remove(SignalSteps::SafeStep step) { std::erase(steps, step); }
+  static void TakeDefaultAction(int signal_number) {
+    stopped_by = signal_number;
+    ::tcgetattr(terminal_fd, &modes_at_stop);
+  }
+};
+
+TEST_F(TerminalDeviceTest, TheHostsSignalStepsGiveTheTerminalBackOnAStopAndAnEnd) {
+  Open();
+  RecordingSignals::steps.clear();
+  RecordingSignals::terminal_fd = slave_;
+  RecordingSignals::stopped_by = 0;
+  TerminalDevice device({.in_fd = slave_,
+                         .out_fd = slave_,
+                         .signals = {.add_ending_step = RecordingSignals::Add,
+                                     .remove_ending_step = RecordingSignals::Remove,
+                                     .take_default_action = RecordingSignals::TakeDefaultAction}});
+  PosixHost host;
+  Machine machine(device, host);
+  RunInTerminal(device, "lvsimu", [&] {
+    ASSERT_EQ(RecordingSignals::steps.size(), 1u) << "one step for the ending signals";
+    // Ctrl+Z's signal: the terminal goes back before the stop and is taken again after it.
+    ::raise(SIGTSTP);
+    EXPECT_EQ(RecordingSignals::stopped_by, SIGTSTP);
+    EXPECT_TRUE(SameTermios(RecordingSignals::modes_at_stop, original_)) << "given back";
+    EXPECT_FALSE(Modes().c_lflag & ICANON) << "raw again once continued";
+    Drain();
+    // What a signal that ends the program runs first.
+    RecordingSignals::steps.front()();
+    EXPECT_TRUE(SameTermios(Modes(), original_));
+    EXPECT_NE(Drain().find(kLeaveAndShowCursor), std::string::npos) << "the normal screen";
+  });
+  EXPECT_TRUE(RecordingSignals::steps.empty()) << "the step is taken back with the terminal";
+}
+
 }  // namespace
 }  // namespace lv
