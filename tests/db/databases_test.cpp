@@ -28,16 +28,11 @@ namespace lv::db {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Repeat;
 using test::Rig;
 using test::TempDir;
 
 std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
-
-std::string Repeat(const std::string& text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
-}
 
 // A listed row as the screen shows it: the record number in 5 characters, the deletion mark,
 // then a blank and each field's text.
@@ -59,29 +54,6 @@ std::string Heading(const std::vector<std::pair<std::string, int>>& fields, bool
   }
   return Padded(row);
 }
-
-// The databases of one machine, with a handler that records the errors it is given.
-struct DbRig {
-  DbRig(const TempDir& dir, const std::string& keys, const std::string& data_path = "")
-      : rig(keys, dir.path()), db(rig.machine, rig.toolkit, rig.settings) {
-    rig.settings.DataPath = data_path;
-    rig.machine.handlers().Push([this](const RuntimeError& error) { errors.push_back(error); });
-  }
-  bool Run(void (Databases::*activity)()) {
-    return rig.Run([&] { (db.*activity)(); });
-  }
-  const Snapshot& Snap(const std::string& name) const { return rig.front.Snapshots().at(name); }
-  bool HasEvent(const std::string& line) const {
-    for (const std::string& event : rig.front.Events()) {
-      if (event == line) return true;
-    }
-    return false;
-  }
-
-  Rig rig;
-  Databases db;
-  std::vector<RuntimeError> errors;
-};
 
 // A database file's description and records, read back with the format code.
 struct StoredDatabase {
@@ -389,14 +361,14 @@ TEST(Generation, NameWithAControlCharacterIsABadNameAndTouchesNothing) {
 
 TEST(Generation, DiskFullWhileWritingIsReportedOnce) {
   TempDir dir;
-  SeamRig r(std::make_shared<FullDisk>(100000), dir, "3{Enter}eee5000{Enter}full{Enter}{Enter}");
+  DbRig r(dir, "3{Enter}eee5000{Enter}full{Enter}{Enter}", "", std::make_shared<FullDisk>(100000));
   r.db.GenerateDataSets();  // returns without waiting for the closing window's key
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.errors[0].code, kDiskFull);
   EXPECT_EQ(r.errors[0].reference, 4500);
   EXPECT_EQ(r.db.CurrentDatabase.Name, "FULL");
   EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
-  EXPECT_EQ(r.front.KeysLeft(), 1u);
+  EXPECT_EQ(r.rig.front.KeysLeft(), 1u);
 }
 
 // --- selection and opening -----------------------------------------------------------------
@@ -560,7 +532,7 @@ TEST(Opening, FindingALargeDatabaseReadsOnlyWhatTheListingShows) {
   dir.Write("big.dbf", SmallDatabase(5));
   fs::resize_file(dir.PathOf("big.dbf"), 64 << 20);  // 64 MiB, most of it after the records
   auto files = std::make_shared<CountedReads>();
-  SeamRig r(files, dir, "big{Enter}{snap list}{Enter}");
+  DbRig r(dir, "big{Enter}{snap list}{Enter}", "", files);
   ASSERT_TRUE(r.Run(&Databases::ListValues));
   EXPECT_EQ(r.Snap("list").Text(7), Row(5, false, {"      5.00", "      5.25", "      5.50"}));
   EXPECT_LE(files->bytes_read, 64u * 1024) << "one buffer's worth of blocks";
@@ -636,7 +608,7 @@ TEST(Listing, ThreeFieldsListedWithoutAQuestion) {
 TEST(Listing, ADatabaseOnAShareThatCannotBeWrittenIsListed) {
   TempDir dir;
   dir.Write("t.dbf", SmallDatabase(2));
-  SeamRig r(std::make_shared<ReadOnlyShare>(), dir, "t{Enter}{snap list}{Enter}");
+  DbRig r(dir, "t{Enter}{snap list}{Enter}", "", std::make_shared<ReadOnlyShare>());
   ASSERT_TRUE(r.Run(&Databases::ListValues));
   EXPECT_TRUE(r.errors.empty());
   EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 1);

@@ -162,40 +162,17 @@ class CountedReads : public ForwardingFileSystem {
   };
 };
 
-// The databases of a machine whose files go through a test's file system.
-struct SeamRig {
-  SeamRig(std::shared_ptr<FileSystem> files, const test::TempDir& dir, const std::string& keys,
-          const std::string& data_path = "")
-      : front(ParseScript(keys),
-              {.out_dir = {}, .start_ticks = 0, .wav_path = {}, .date = test::TestDate()}),
-        posix(std::move(files)),
-        host(front, posix),
-        machine(front, host, {.current_dir = dir.path()}),
-        toolkit(machine, settings),
-        db(machine, toolkit, settings) {
-    settings.DataPath = data_path;
-    machine.handlers().Push([this](const RuntimeError& error) { errors.push_back(error); });
+// The databases of one machine, with a handler that records the errors it is given; its files
+// are the host's own or a test's file system.
+struct DbRig : test::ActivityRig<Databases> {
+  DbRig(const test::TempDir& dir, const std::string& keys, const std::string& data_path = "",
+        std::shared_ptr<FileSystem> files = nullptr)
+      : ActivityRig(keys, dir.path(), {.files = std::move(files)}) {
+    rig.settings.DataPath = data_path;
+    rig.machine.handlers().Push([this](const RuntimeError& error) { errors.push_back(error); });
   }
-  // False when the activity waited for a key after the script ran out, or the program ended.
-  bool Run(void (Databases::*activity)()) {
-    try {
-      (db.*activity)();
-      return true;
-    } catch (const ScriptEnded&) {
-      return false;
-    } catch (const ProgramExit&) {
-      return false;
-    }
-  }
-  const Snapshot& Snap(const std::string& name) const { return front.Snapshots().at(name); }
 
-  HeadlessDevice front;
-  PosixHost posix;
-  ScriptedHost host;
-  Machine machine;
-  ui::Settings settings;
-  ui::Toolkit toolkit;
-  Databases db;
+  Databases& db = activity;
   std::vector<RuntimeError> errors;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/hosts/posix/posix_files.h"
 #include "platform/machine.h"
+#include "tests/support/snapshots.h"
 #include "tests/support/temp_dir.h"
 
 namespace lv {
@@ -95,9 +96,9 @@ TEST(HeadlessDevice, SnapshotsTakeEffectAfterTheKeyBeforeThem) {
   machine.PlayTune("mfp32");
   machine.Write("C");
   EXPECT_EQ(machine.WaitKey(), "y");
-  EXPECT_EQ(front.Snapshots().at("first").TextAt(1, 1, 2), "A ");
-  EXPECT_EQ(front.Snapshots().at("tuned").TextAt(1, 1, 3), "AB ");
-  EXPECT_EQ(front.Snapshots().at("second").TextAt(1, 1, 3), "ABC");
+  EXPECT_EQ(test::SnapshotNamed(front.Snapshots(), "first").TextAt(1, 1, 2), "A ");
+  EXPECT_EQ(test::SnapshotNamed(front.Snapshots(), "tuned").TextAt(1, 1, 3), "AB ");
+  EXPECT_EQ(test::SnapshotNamed(front.Snapshots(), "second").TextAt(1, 1, 3), "ABC");
   EXPECT_EQ(front.Events(),
             (std::vector<std::string>{"snap first", "snap tuned", "tune mfp32", "snap second"}));
   EXPECT_DOUBLE_EQ(front.Elapsed(), 0.0625);

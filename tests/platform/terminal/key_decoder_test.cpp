@@ -8,6 +8,7 @@
 
 #include "platform/frontends/headless/headless.h"
 #include "platform/keys.h"
+#include "tests/support/text.h"
 
 namespace lv::terminal {
 namespace {
@@ -18,19 +19,7 @@ std::string Names(const std::vector<Key>& keys) {
   return out;
 }
 
-std::string Printable(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0x1b) {
-      out += "ESC ";
-    } else if (c < 0x20 || c >= 0x7f) {
-      out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+using test::Printable;
 
 // Feeds the bytes, lets the Esc delay pass, and returns every key decoded.
 std::vector<Key> Decode(const std::string& bytes, int delay = kDefaultEscDelayMs) {
