@@ -36,16 +36,12 @@ std::string ToCodePage437(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t i = 0;
   while (i < utf8.size()) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    if (byte < 0x80) {
-      out += static_cast<char>(byte);
-      ++i;
-    } else if (const cp437::Utf8Char c = cp437::DecodeUtf8At(utf8, i); c.code_point) {
+    if (const cp437::Utf8Char c = cp437::DecodeUtf8At(utf8, i); c.code_point) {
       out += static_cast<char>(cp437::FromUnicode(*c.code_point).value_or('?'));
       i += c.length;
     } else {
       // Bytes that are no UTF-8 are a file written on the PC: each is its own code.
-      out += static_cast<char>(byte);
+      out += utf8[i];
       ++i;
     }
   }

@@ -29,13 +29,13 @@ constexpr std::u32string_view kGlyphs =
 static_assert(kGlyphs.size() == 256, "one glyph per code");
 
 const std::map<char32_t, std::uint8_t>& ReverseMap() {
-  static const std::map<char32_t, std::uint8_t> reverse = [] {
+  static const std::map<char32_t, std::uint8_t> kReverse = [] {
     std::map<char32_t, std::uint8_t> m;
     for (int code = 255; code >= 1; --code) m[kGlyphs[code]] = static_cast<std::uint8_t>(code);
     m[U' '] = ' ';
     return m;
   }();
-  return reverse;
+  return kReverse;
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The C locale, made once: the decimal point of number texts is always ".".
 locale_t CLocale() {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return c_locale;
+  static const locale_t kCLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return kCLocale;
 }
 
 // The value of digits with at most one point and an exponent ("12.5e-3"), correctly rounded:

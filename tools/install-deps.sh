@@ -19,6 +19,7 @@ packages=(
                                           # (gdal-bin and r-cran-foreign are read there too
                                           # when installed; too large to install by default)
   clang                                   # the fuzz target (libFuzzer)
+  clang-format clang-tidy                 # tools/tidy.sh: the format and tidy checks
   dpkg-dev file                           # the Debian package: build flags, library dependencies
   lintian desktop-file-utils groff-base   # the package's checks: lintian, desktop entry, man pages
   emscripten node-acorn                   # the browser version (acorn: emscripten's optimiser)

@@ -198,6 +198,7 @@ std::optional<FontSet> LoadFontSet(const std::string& folder, const FontReader& 
   };
   auto pointers = [](const std::vector<PsfFont>& fonts) {
     std::vector<const PsfFont*> out;
+    out.reserve(fonts.size());
     for (const PsfFont& font : fonts) out.push_back(&font);
     return out;
   };

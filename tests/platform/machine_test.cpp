@@ -175,6 +175,8 @@ class FillingDisk : public FileSystem {
     }
     std::uint64_t Size() override { return file_->Size(); }
     void Truncate(std::uint64_t size) override { file_->Truncate(size); }
+
+   private:
     std::unique_ptr<FileHandle> file_;
     const bool& full_;
   };

@@ -130,7 +130,7 @@ void ToMonochrome(Frame& frame) {
 int AnsiColourOfPc(int pc_colour) { return kAnsiOfPc[pc_colour & 7] + (pc_colour & 8); }
 
 int PaletteColourOfPc(int pc_colour) {
-  static const std::array<int, 16> nearest = [] {
+  static const std::array<int, 16> kNearest = [] {
     std::array<int, 16> table{};
     for (int pc = 0; pc < 16; ++pc) {
       const std::uint32_t rgb = PcColour(pc);
@@ -149,7 +149,7 @@ int PaletteColourOfPc(int pc_colour) {
     }
     return table;
   }();
-  return nearest[pc_colour & 15];
+  return kNearest[pc_colour & 15];
 }
 
 std::string ForegroundParam(ColourMode mode, int pc_colour) {

@@ -264,7 +264,8 @@ NewFile PosixFileSystem::CreateBeside(const std::string& host_path) {
   const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   for (int attempt = 0;; ++attempt) {
-    const std::string path = folder + "." + name + "." + UniqueSuffix() + ".tmp";
+    std::string path = folder;
+    path.append(".").append(name).append(".").append(UniqueSuffix()).append(".tmp");
     int fd;
     do {
       // Private until it has the old file's permissions: a database another user may not read

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The tree's static checks: its C++ files formatted as .clang-format says (nothing is changed:
+# a file that is not fails the check), and clang-tidy's checks of .clang-tidy over every file
+# the build compiles. The build folder (default: build) needs compile_commands.json, which
+# every configure writes.
+#   tools/tidy.sh [BUILD_DIR]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+
+cd "$top"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
+if [ ! -f "$build/compile_commands.json" ]; then
+  echo "tidy.sh: $build/compile_commands.json is missing: configure the build first" >&2
+  exit 2
+fi
+# The project's own files only: not the generated ones in the build folder.
+run-clang-tidy -p "$build" -j "$(nproc)" -quiet \
+  "^$top/(platform|ui|shell|sim|db|help|demo|web|tools|tests|bench|fuzz)/"
