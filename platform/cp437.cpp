@@ -105,7 +105,7 @@ Utf8Char DecodeUtf8At(std::string_view text, std::size_t at) {
   }
   char32_t code_point = lead & (0x7F >> length);
   for (std::size_t k = 1; k < length; ++k) {
-    if (at + k >= text.size()) return {std::nullopt, k};
+    if (at + k >= text.size()) return {std::nullopt, k, true};
     const auto next = static_cast<unsigned char>(text[at + k]);
     const unsigned char low = k == 1 ? second_low : 0x80;
     const unsigned char high = k == 1 ? second_high : 0xBF;

@@ -38,6 +38,9 @@ struct Utf8Char {
   // skips invalid bytes goes on after them; the byte that broke a sequence off is not among
   // them, so it is read afresh.
   std::size_t length = 1;
+  // The bytes are the valid start of a character that the end of the text cuts short: a
+  // reader fed byte by byte waits for the next one.
+  bool cut_short = false;
 };
 
 // The character whose UTF-8 sequence starts at `at`. Pre: at < text.size().

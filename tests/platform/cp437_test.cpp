@@ -62,6 +62,25 @@ TEST(Utf8, LenientReadingSkipsInvalidBytesAndRereadsTheOneThatBrokeASequence) {
   }
 }
 
+// What a reader fed byte by byte needs: whether the bytes so far may still become a character.
+TEST(Utf8, ACharacterCutShortByTheEndIsToldApartFromAnInvalidOne) {
+  const struct {
+    std::string bytes;
+    std::size_t length;
+    bool cut_short;
+  } cases[] = {
+      {"\xE2", 1, true},      {"\xE2\x82", 2, true},  {"\xF0\x9F\x98", 3, true},
+      {"\xE2\x41", 1, false}, {"\xE0\x80", 1, false}, {"\x80", 1, false},
+      {"\xFF", 1, false},
+  };
+  for (const auto& c : cases) {
+    const Utf8Char read = DecodeUtf8At(c.bytes, 0);
+    EXPECT_FALSE(read.code_point) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(read.length, c.length) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(read.cut_short, c.cut_short) << testing::PrintToString(c.bytes);
+  }
+}
+
 TEST(Utf8, EveryCodeRoundTripsThroughItsGlyph) {
   for (int code = 1; code < 256; ++code) {
     const std::string utf8 = ToUtf8(static_cast<std::uint8_t>(code));

@@ -165,6 +165,10 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
       {"\xc3x", {"x"}, "a broken character is dropped"},
       {"\x80\xbfy", {"y"}, "stray continuation bytes are dropped"},
       {"\xe2\x94", {}, "unfinished at the delay: dropped"},
+      {"\xe2\xc3\xa9", {"\x82"}, "a character cut short by another: the other is kept"},
+      {"\xe0\x83\xa9z", {"z"}, "an overlong form of e acute is no character"},
+      {"\xed\xa0\x80z", {"z"}, "nor is a surrogate"},
+      {"\xe2\x1b[A", {"{Up}"}, "an escape sequence cuts a character short"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Names(Decode(c.bytes)), Names(c.keys))
