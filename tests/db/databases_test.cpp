@@ -703,7 +703,7 @@ TEST_P(ListingWide, AsksForTheFirstColumn) {
   EXPECT_EQ(ask.Text(2), Padded("Record too long for screen, there are  3  records,"));
   EXPECT_EQ(ask.Text(3), Padded("which record should be first column listed?"));
   if (c.first == 0) {
-    EXPECT_EQ(r.rig.front.Snapshots().count("list"), 0u) << "nothing listed for " << c.answer;
+    EXPECT_FALSE(r.HasSnap("list")) << "nothing listed for " << c.answer;
     return;
   }
   EXPECT_EQ(r.db.FirstColumn, c.first);
