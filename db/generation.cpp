@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/databases.h"
+#include "platform/dos_text.h"
 #include "platform/numbers.h"
 #include "sim/variates.h"
 
@@ -47,17 +48,16 @@ std::optional<int> AskVariableCount(ui::Toolkit& toolkit) {
 
 // 2a. The distribution of variable v, from the pick list.
 std::optional<int> AskDistribution(ui::Toolkit& toolkit, int v) {
-  ui::PickListArgs list{
-      .Items = {"Normal Distribution", "Uniform Distribuion", "Exponential Distribution"},
-      .WinRows = 6,
-      .WinTop = 7,
-      .WinWidth = 45,
-      .WinLeft = 16,
-      .ListTitle = "For variable number " + NumberText(v) + " Choose PDF to Use",
-      .ListFooter = "",
-      .PlainBar = false,
-      .LetterSelect = true,
-      .CursorRow = 1};
+  ui::PickListArgs list{.Items = sim::kDistributionNames,
+                        .WinRows = 6,
+                        .WinTop = 7,
+                        .WinWidth = 45,
+                        .WinLeft = 16,
+                        .ListTitle = "For variable number " + NumberText(v) + " Choose PDF to Use",
+                        .ListFooter = "",
+                        .PlainBar = false,
+                        .LetterSelect = true,
+                        .CursorRow = 1};
   const ui::PickListResult chosen = toolkit.PickList(list);
   toolkit.ClearArea();
   if (chosen.ResultCode == ui::PickResult::kEsc) return std::nullopt;
@@ -201,9 +201,7 @@ void WriteDataSet(Machine& machine, ui::Toolkit& toolkit, const std::string& nam
 std::string GeneratedDatabaseName(const std::string& answer, const std::string& data_path) {
   std::string name = answer;
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  name = dos_text::AsciiUpper(name);
   if (name.find(':') == std::string::npos) name = data_path + name;
   // The extension is cut from the last part of the name only, so that a "." in a folder name
   // (a data folder such as "../data/") stays.

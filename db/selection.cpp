@@ -2,17 +2,12 @@
 #include <string>
 
 #include "db/databases.h"
+#include "platform/dos_text.h"
 #include "platform/errors.h"
 
 namespace lv::db {
 
 namespace {
-
-// The text cut or padded with blanks to `length` characters.
-std::string PadTo(std::string text, std::size_t length) {
-  text.resize(length, ' ');
-  return text;
-}
 
 bool HasFolderPart(const std::string& name) {
   // "/" separates folders on this host just as "\" does.
@@ -35,7 +30,7 @@ void Databases::SelectDatabase() {
 
   toolkit_.SetPair(colours.WindowPair);
   machine_.MoveCursor(1, 1);
-  machine_.Write(PadTo("DATA:Creation, Entry, Edit", 78));
+  machine_.Write(dos_text::FitTo("DATA:Creation, Entry, Edit", 78));
   toolkit_.SetPair(colours.ScreenPair);
   machine_.WriteLine();
 
@@ -117,7 +112,7 @@ void Databases::OpenDatabase() {
     toolkit_.ResetScreen();
     toolkit_.SetPair(toolkit_.colours().WindowPair);
     machine_.MoveCursor(1, 1);
-    machine_.Write(PadTo("Reading file..." + CurrentDatabase.Name, 78));
+    machine_.Write(dos_text::FitTo("Reading file..." + CurrentDatabase.Name, 78));
     toolkit_.SetPair(toolkit_.colours().ScreenPair);
     machine_.WriteLine();
     std::optional<HeaderReading> reading = ReadDatabaseHeader(machine_.Blocks(kDatabaseChannel));
@@ -141,7 +136,7 @@ void Databases::OpenDatabase() {
 void Databases::ShowDatabaseSummary() {
   toolkit_.SetPair(toolkit_.colours().WindowPair);
   machine_.MoveCursor(1, 1);
-  machine_.Write(PadTo(CurrentDatabase.Name, 79));
+  machine_.Write(dos_text::FitTo(CurrentDatabase.Name, 79));
   machine_.MoveCursor(1, 27);
   machine_.Write("RECORDS=");
   machine_.WriteNumber(static_cast<long long>(Info.RecordCount));

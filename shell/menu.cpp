@@ -1,11 +1,11 @@
 // The main menu: the framed list of items, the instruction and status rows, the keys that move
 // and choose, and the dispatch to the activities.
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/dos_text.h"
 #include "platform/numbers.h"
 #include "shell/lvsimu.h"
 
@@ -19,20 +19,14 @@ constexpr std::int32_t kRefSelect = 1320;        // the framed list and the keys
 constexpr std::int32_t kRefChoice = 1330;        // acting on the choice: help, own entry, module
 constexpr std::int32_t kRefActivity = 1340;      // 1341 .. 1346: the activity of item 1 .. 6
 
-constexpr std::uint8_t kTopLeft = 218, kTopRight = 191, kBottomLeft = 192, kBottomRight = 217;
-constexpr std::uint8_t kHorizontal = 196, kVertical = 179, kDoubleHorizontal = 205;
+using namespace dos_text::box;
 constexpr int kLastColumnUsed = 79;  // row 25, column 80 would scroll the screen
 
-std::string Repeat(std::uint8_t ch, int count) {
-  return std::string(static_cast<std::size_t>(std::max(count, 0)), static_cast<char>(ch));
-}
+using dos_text::PadTo;
 
-std::string PadTo(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
+std::string Repeat(char ch, int count) {
+  return std::string(static_cast<std::size_t>(std::max(count, 0)), ch);
 }
-
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 // A remembered choice above this (the help key's) starts the menu on item 1 again.
 constexpr int kHighestKeptChoice = 30;
@@ -66,10 +60,9 @@ void DrawMenuFrame(Machine& machine, ui::Toolkit& toolkit, const MenuLayout& men
                    const std::vector<std::string>& items) {
   machine.ShowCursor(false);
   toolkit.SetPair(toolkit.colours().ScreenPair);
-  auto line = [&](int row, std::uint8_t left, std::uint8_t fill, std::uint8_t right) {
+  auto line = [&](int row, char left, char fill, char right) {
     machine.MoveCursor(row, menu.left);
-    machine.Write(std::string(1, static_cast<char>(left)) + Repeat(fill, menu.width + 2) +
-                  std::string(1, static_cast<char>(right)));
+    machine.Write(left + Repeat(fill, menu.width + 2) + right);
   };
   const int n = menu.count;
   line(menu.top, kTopLeft, kHorizontal, kTopRight);
@@ -77,9 +70,7 @@ void DrawMenuFrame(Machine& machine, ui::Toolkit& toolkit, const MenuLayout& men
     if (k == kBuiltInItemCount + 1) line(menu.top + 7, kVertical, kDoubleHorizontal, kVertical);
     if (k == n) line(menu.top + n + 1, kVertical, kDoubleHorizontal, kVertical);
     machine.MoveCursor(menu.RowOf(k), menu.left);
-    machine.Write(std::string(1, static_cast<char>(kVertical)) + " " +
-                  PadTo(items[k - 1], menu.width + 1) +
-                  std::string(1, static_cast<char>(kVertical)));
+    machine.Write(kVertical + (" " + PadTo(items[k - 1], menu.width + 1)) + kVertical);
   }
   line(menu.top + n + 3, kBottomLeft, kHorizontal, kBottomRight);
 }
@@ -125,7 +116,9 @@ MenuKey MenuKeyEffect(const Key& key, int choice, const std::vector<std::string>
   if (key.size() != 1) return {};  // other extended keys
   int match = 0;
   for (int k = 1; k < n; ++k)
-    if (!items[k - 1].empty() && Upper(items[k - 1][0]) == Upper(key[0])) match = k;
+    if (!items[k - 1].empty() &&
+        dos_text::AsciiUpper(items[k - 1][0]) == dos_text::AsciiUpper(key[0]))
+      match = k;
   return match != 0 ? chosen(match) : MenuKey{};
 }
 
@@ -179,8 +172,7 @@ void LvSimu::ShowMainMenu() {
       machine.console().device().SetTitle(current.IsOpen == 1 ? current.Name : "");
       std::string status = current.IsOpen == 1 ? "Database currently open is:" + current.Name
                                                : "No database currently open";
-      status = PadTo(status, kLastColumnUsed);
-      status.resize(kLastColumnUsed);
+      status = dos_text::FitTo(status, kLastColumnUsed);
       machine.MoveCursor(25, 1);
       machine.Write(status);
       machine.MoveCursor(25, 42);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/dos_text.h"
 #include "platform/numbers.h"
 #include "shell/lvsimu.h"
 
@@ -40,10 +41,6 @@ constexpr std::size_t kWidestMenuItem = 76;
 bool Displayable(const ui::ColourPair& pair) {
   return pair.foreground >= 0 && pair.foreground <= 15 && pair.background >= 0 &&
          pair.background <= 7;
-}
-
-int CentredColumn(std::size_t length) {
-  return static_cast<int>(RoundHalfEven((80.0 - static_cast<double>(length)) / 2.0));
 }
 
 // Whether the current folder holds a file of that name (in any case). Only a file that is not
@@ -109,9 +106,9 @@ void LvSimu::LoadSettings() {
     machine.WriteLine(text);
   };
   title_line(12, 34, kTitle);
-  title_line(14, CentredColumn(kModuleTitle.size()), kModuleTitle);
-  title_line(16, CentredColumn(kNoticeLine1.size()), kNoticeLine1);
-  title_line(18, CentredColumn(kNoticeLine2.size()), kNoticeLine2);
+  title_line(14, dos_text::CentredColumn(kModuleTitle.size()), kModuleTitle);
+  title_line(16, dos_text::CentredColumn(kNoticeLine1.size()), kNoticeLine1);
+  title_line(18, dos_text::CentredColumn(kNoticeLine2.size()), kNoticeLine2);
 
   settings.ScreenMode = 0;
   settings.DataPath.clear();

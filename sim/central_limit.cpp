@@ -87,16 +87,15 @@ void Simulations::CentralLimitDemonstration() {
 
     machine_.Step(kRefChoice, [&] {
       toolkit_.ClearArea();
-      ui::PickListArgs args{
-          .Items = {"Normal Distribution", "Uniform Distribuion", "Exponential Distribution"},
-          .WinRows = 6,
-          .WinTop = 7,
-          .WinWidth = 25,
-          .WinLeft = 26,
-          .ListTitle = "Choose PDF to Use",
-          .PlainBar = false,
-          .LetterSelect = true,
-          .CursorRow = 1};
+      ui::PickListArgs args{.Items = sim::kDistributionNames,
+                            .WinRows = 6,
+                            .WinTop = 7,
+                            .WinWidth = 25,
+                            .WinLeft = 26,
+                            .ListTitle = "Choose PDF to Use",
+                            .PlainBar = false,
+                            .LetterSelect = true,
+                            .CursorRow = 1};
       const ui::PickListResult chosen = toolkit_.PickList(args);
       if (chosen.ResultCode == ui::PickResult::kEsc) {
         cancelled = true;

@@ -6,6 +6,7 @@
 // the screen once the graphics mode is in force, so the right plot leaves the left one alone.
 #include <cmath>
 
+#include "platform/dos_text.h"
 #include "platform/numbers.h"
 #include "sim/simulations.h"
 
@@ -27,7 +28,7 @@ void Simulations::DrawDistributionPlot(const PlotArgs& args) {
   const int x0 = left ? 0 : 320;
   const int caption_offset = left ? 1 : 40;
 
-  WriteAt(25, Nearest((80.0 - static_cast<double>(args.PlotTitle.size())) / 2.0), args.PlotTitle);
+  WriteAt(25, dos_text::CentredColumn(args.PlotTitle.size()), args.PlotTitle);
   const float ys = static_cast<float>(kAxisHeight) / args.PlotDivisor;
   // Switching from the text screen clears it; the mode already in force stays as it is.
   machine_.SetScreenMode(settings_.ScreenMode);

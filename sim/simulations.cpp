@@ -2,20 +2,13 @@
 // interval and coin plots, and the closing question.
 #include "sim/simulations.h"
 
-#include <cctype>
-
-#include "platform/numbers.h"
+#include "platform/dos_text.h"
 
 namespace lv::sim {
 
 namespace {
 
 const std::string kAgainQuestion = "Choose: (R)epeat Simulation (E)xplain or (Q)uit :";
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 }  // namespace
 
@@ -29,8 +22,7 @@ void Simulations::WriteAt(int row, int column, const std::string& text, bool lin
 }
 
 void Simulations::WriteCentred(int row, const std::string& text, bool line_end) {
-  const double column = RoundHalfEven((80.0 - static_cast<double>(text.size())) / 2.0);
-  WriteAt(row, static_cast<int>(column), text, line_end);
+  WriteAt(row, dos_text::CentredColumn(text.size()), text, line_end);
 }
 
 ui::PickResult Simulations::ShowExplanation(const std::vector<std::string>& lines, int top) {
@@ -61,7 +53,7 @@ Simulations::Answer Simulations::AskAgain(std::int32_t reference, bool erase_row
   machine_.Step(reference, [&] {
     if (erase_row) WriteAt(25, 1, std::string(79, ' '));
     WriteAt(25, 1, kAgainQuestion);
-    answer = UpperCase(machine_.ReadLine(""));
+    answer = dos_text::AsciiUpper(machine_.ReadLine(""));
   });
   if (answer == "R") return Answer::kRepeat;
   if (answer == "E") return Answer::kExplain;
