@@ -67,6 +67,17 @@ class Machine {
   int ScreenModeInForce() const { return screen_.Mode(); }
   const Screen& screen() const { return screen_; }
   Screen& screen() { return screen_; }
+  // What the screen mode in force offers: its columns, colours and drawing colour.
+  const ModeInfo& ScreenInfo() const { return screen_.Info(); }
+  // Shows the screen model now, for a long step that reads no key and still wants the user to
+  // see what it is doing.
+  void Present() { console_.Present(); }
+  // What the window or terminal title names: the subject of the work ("" for none).
+  void SetTitle(std::string_view subject) { device_.SetTitle(subject); }
+  // Where the screen pictures of the print-screen key go (snapshot files until this is called).
+  void SetPictureWriter(std::shared_ptr<PictureWriter> pictures) {
+    console_.SetPictureWriter(std::move(pictures));
+  }
 
   // --- keyboard -------------------------------------------------------------------------------
   Key PollKey();

@@ -49,11 +49,11 @@ void Toolkit::Put(std::string_view text) {
   const int row = machine_.CursorRow();
   const int column = machine_.CursorColumn();
   const int last = column + static_cast<int>(text.size()) - 1;
-  if (last > machine_.screen().Info().columns)
+  if (last > machine_.ScreenInfo().columns)
     throw RuntimeError(kIllegalFunctionCall, "text at row " + std::to_string(row) + ", column " +
                                                  std::to_string(column) + " runs off the screen");
   machine_.PutText(row, column, text, machine_.screen().Attribute());
-  machine_.MoveCursor(row, last < machine_.screen().Info().columns ? last + 1 : last);
+  machine_.MoveCursor(row, last < machine_.ScreenInfo().columns ? last + 1 : last);
 }
 
 void Toolkit::ClearArea() {
@@ -105,7 +105,7 @@ void Toolkit::DrawFramedBox(int top, int rows, int left, int width, std::string&
   // The whole box and its shadow must lie on the screen; a box that does not is refused before
   // anything is drawn, rather than leaving half a window behind.
   if (rows < 0 || width < 0 || top < 1 || top + rows + 2 > kScreenRows || left < 1 ||
-      left + width + 2 > machine_.screen().Info().columns)
+      left + width + 2 > machine_.ScreenInfo().columns)
     throw RuntimeError(kIllegalFunctionCall,
                        "window at row " + std::to_string(top) + ", column " + std::to_string(left) +
                            " (" + std::to_string(rows) + " rows, " + std::to_string(width) +
