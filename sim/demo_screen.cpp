@@ -1,6 +1,5 @@
-// What the three demonstrations share: text placement, the explanation page, the frame of the
-// interval and coin plots, and the closing question.
-#include "sim/simulations.h"
+// What the three demonstrations share on the screen.
+#include "sim/demo_screen.h"
 
 #include "platform/dos_text.h"
 
@@ -12,20 +11,21 @@ const std::string kAgainQuestion = "Choose: (R)epeat Simulation (E)xplain or (Q)
 
 }  // namespace
 
-void Simulations::WriteAt(int row, int column, const std::string& text, bool line_end) {
-  machine_.MoveCursor(row, column);
+void WriteAt(Machine& machine, int row, int column, const std::string& text, bool line_end) {
+  machine.MoveCursor(row, column);
   if (line_end) {
-    machine_.WriteLine(text);
+    machine.WriteLine(text);
   } else {
-    machine_.Write(text);
+    machine.Write(text);
   }
 }
 
-void Simulations::WriteCentred(int row, const std::string& text, bool line_end) {
-  WriteAt(row, dos_text::CentredColumn(text.size()), text, line_end);
+void WriteCentred(Machine& machine, int row, const std::string& text, bool line_end) {
+  WriteAt(machine, row, dos_text::CentredColumn(text.size()), text, line_end);
 }
 
-ui::PickResult Simulations::ShowExplanation(const std::vector<std::string>& lines, int top) {
+ui::PickResult ShowExplanation(ui::Toolkit& toolkit, const std::vector<std::string>& lines,
+                               int top) {
   ui::PickListArgs args{.Items = lines,
                         .WinRows = static_cast<int>(lines.size()),
                         .WinTop = top,
@@ -34,30 +34,30 @@ ui::PickResult Simulations::ShowExplanation(const std::vector<std::string>& line
                         .ListFooter = ui::kPressEnterText + " to Continue",
                         .PlainBar = true,
                         .LetterSelect = false};
-  return toolkit_.PickList(args).ResultCode;
+  return toolkit.PickList(args).ResultCode;
 }
 
-void Simulations::StartPlotScreen() {
-  machine_.SetScreenMode(settings_.ScreenMode);
-  machine_.ClearScreen();
-  machine_.DrawLine(80, 94, 500, 94);
-  machine_.DrawLine(80, 30, 80, 158);
+void StartPlotScreen(Machine& machine, const ui::Settings& settings) {
+  machine.SetScreenMode(settings.ScreenMode);
+  machine.ClearScreen();
+  machine.DrawLine(80, 94, 500, 94);
+  machine.DrawLine(80, 30, 80, 158);
   for (int k = 1; k <= 9; ++k) {
     const int y = 30 + 16 * (k - 1);
-    machine_.DrawLine(80, y, 75, y);
+    machine.DrawLine(80, y, 75, y);
   }
 }
 
-Simulations::Answer Simulations::AskAgain(std::int32_t reference, bool erase_row) {
+AgainAnswer AskAgain(Machine& machine, std::int32_t reference, bool erase_row) {
   std::string answer;
-  machine_.Step(reference, [&] {
-    if (erase_row) WriteAt(25, 1, std::string(79, ' '));
-    WriteAt(25, 1, kAgainQuestion);
-    answer = dos_text::AsciiUpper(machine_.ReadLine(""));
+  machine.Step(reference, [&] {
+    if (erase_row) WriteAt(machine, 25, 1, std::string(79, ' '));
+    WriteAt(machine, 25, 1, kAgainQuestion);
+    answer = dos_text::AsciiUpper(machine.ReadLine(""));
   });
-  if (answer == "R") return Answer::kRepeat;
-  if (answer == "E") return Answer::kExplain;
-  return Answer::kQuit;
+  if (answer == "R") return AgainAnswer::kRepeat;
+  if (answer == "E") return AgainAnswer::kExplain;
+  return AgainAnswer::kQuit;
 }
 
 }  // namespace lv::sim
