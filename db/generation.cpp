@@ -1,11 +1,12 @@
 // Generating a data set: up to ten random variables and up to 5000 records, written as a new
 // database.
+#include "db/generation.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "db/databases.h"
 #include "platform/dos_text.h"
 #include "platform/numbers.h"
 #include "sim/variates.h"
@@ -182,7 +183,7 @@ void WriteDataSet(Machine& machine, ui::Toolkit& toolkit, const std::string& nam
   const DatabaseInfo layout =
       WriteDatabaseHeader(file, GeneratedFields(specs.size()), 0, machine.LocalTime());
   toolkit.ShowMessage("", "Generating Database... " + name);
-  machine.console().Present();
+  machine.Present();
 
   std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');
   for (int r = 1; r <= records; ++r) {
@@ -211,7 +212,7 @@ std::string GeneratedDatabaseName(const std::string& answer, const std::string& 
   return name;
 }
 
-void Databases::GenerateDataSets() {
+void DataSetGenerator::GenerateDataSets() {
   const std::optional<int> count = AskVariableCount(toolkit_);
   if (!count) return;
   const std::optional<std::vector<VariableSpec>> specs = AskVariables(toolkit_, *count);
@@ -220,11 +221,10 @@ void Databases::GenerateDataSets() {
   if (!records) return;
   const std::optional<std::string> name = AskDatabaseName(toolkit_, settings_.DataPath);
   if (!name) return;
-  CurrentDatabase.Name = *name;
+  database_.NamedByGeneration(*name);
 
   // From here on nothing is asked. Whatever happens, no database is open afterwards.
   machine_.ClearScreen();
-  NoDatabase();
   const bool written = machine_.Step(
       kRefWriteDataSet, [&] { WriteDataSet(machine_, toolkit_, *name, *specs, *records); });
   if (!written) {

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "db/databases.h"
+#include "db/generation.h"
+#include "db/listing.h"
+#include "db/open_database.h"
 #include "platform/machine.h"
-#include "sim/simulations.h"
+#include "sim/central_limit.h"
+#include "sim/coin_flip.h"
+#include "sim/confidence_interval.h"
 #include "ui/settings.h"
 #include "ui/toolkit.h"
 
@@ -67,8 +71,14 @@ class LvSimu {
   std::vector<std::string> MenuItems;  // 1-based in the menu: MenuItems[k - 1] is item k
   std::int16_t MenuChoice = 0;
   ui::Toolkit toolkit;
-  sim::Simulations simulations;
-  db::Databases databases;
+  // The one state the activities share. The activities below hold references to the toolkit,
+  // the settings and this, so they are declared (and built) after them.
+  db::CurrentDatabaseState CurrentDatabase;
+  db::DataSetGenerator generator;
+  sim::ConfidenceIntervalDemo confidence_interval;
+  sim::CoinFlipDemo coin_flip;
+  sim::CentralLimitDemo central_limit;
+  db::DatabaseListing listing;
 
  private:
   LvSimuOptions options_;

@@ -136,19 +136,19 @@ void LvSimu::MainLoop() {
 void LvSimu::RunActivity(int choice) {
   switch (choice) {
     case 1:
-      databases.GenerateDataSets();
+      generator.GenerateDataSets();
       break;
     case 2:
-      simulations.ConfidenceIntervalSimulation();
+      confidence_interval.ConfidenceIntervalSimulation();
       break;
     case 3:
-      simulations.CoinFlipSimulation();
+      coin_flip.CoinFlipSimulation();
       break;
     case 4:
-      simulations.CentralLimitDemonstration();
+      central_limit.CentralLimitDemonstration();
       break;
     case 5:
-      databases.ListValues();
+      listing.ListValues();
       break;
     case 6:
       EndProgram();
@@ -168,10 +168,10 @@ void LvSimu::ShowMainMenu() {
           PadTo("Choose menu option with arrow keys, " + ui::kPressEnterText + " to select . . .",
                 72) +
           "Help:F1");
-      const db::CurrentDatabaseState& current = databases.CurrentDatabase;
-      machine.console().device().SetTitle(current.IsOpen == 1 ? current.Name : "");
-      std::string status = current.IsOpen == 1 ? "Database currently open is:" + current.Name
-                                               : "No database currently open";
+      machine.SetTitle(CurrentDatabase.IsOpen() ? CurrentDatabase.Name() : "");
+      std::string status = CurrentDatabase.IsOpen()
+                               ? "Database currently open is:" + CurrentDatabase.Name()
+                               : "No database currently open";
       status = dos_text::FitTo(status, kLastColumnUsed);
       machine.MoveCursor(25, 1);
       machine.Write(status);

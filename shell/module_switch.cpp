@@ -37,10 +37,10 @@ void LvSimu::SwitchModule(const std::string& M) {
 
     // With no database open an earlier pass.zed is left as it is. A failure to write it is
     // reported and the start is still attempted.
-    if (databases.CurrentDatabase.IsOpen != 0) {
+    if (CurrentDatabase.IsOpen()) {
       machine.Step(kRefHandOver, [&] {
         machine.OpenTextWrite(kHandOverChannel, kHandOverFile);
-        machine.WriteLineTo(kHandOverChannel, databases.CurrentDatabase.Name);
+        machine.WriteLineTo(kHandOverChannel, CurrentDatabase.Name());
         machine.Close(kHandOverChannel);
       });
     }

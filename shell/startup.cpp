@@ -80,8 +80,11 @@ int SeedFromTicks(std::uint16_t ticks) {
 LvSimu::LvSimu(Machine& m, LvSimuOptions options)
     : machine(m),
       toolkit(m, settings),
-      simulations(m, toolkit, settings),
-      databases(m, toolkit, settings),
+      generator(m, toolkit, settings, CurrentDatabase),
+      confidence_interval(m, toolkit, settings),
+      coin_flip(m, toolkit, settings),
+      central_limit(m, toolkit, settings),
+      listing(m, toolkit, settings, CurrentDatabase),
       options_(std::move(options)) {
   toolkit.SetHelp([this] { ShowHelp(); });
 }
