@@ -10,6 +10,7 @@
 #include "db/listing.h"
 #include "db/open_database.h"
 #include "platform/machine.h"
+#include "shell/menu_table.h"
 #include "sim/central_limit.h"
 #include "sim/coin_flip.h"
 #include "sim/confidence_interval.h"
@@ -19,9 +20,7 @@
 namespace lv::shell {
 
 inline const std::string kOwnModuleId = "LVSIMU";
-inline constexpr int kBuiltInItemCount = 6;
 inline constexpr int kMaxModules = 10;
-inline constexpr std::int16_t kHelpChoice = 90;
 
 struct ModuleEntry {
   std::string ModuleId;    // the program name of the module
@@ -53,8 +52,11 @@ class LvSimu {
 
   // Main menu and dispatch.
   [[noreturn]] void MainLoop();
-  void ShowMainMenu();
-  void MenuSelect();
+  // Shows the menu until the user chooses a built-in item, and returns its line. The help key,
+  // the module lines and the quit line are acted on here.
+  const MenuEntry& ShowMainMenu();
+  // One round of the framed list and its keys, from the remembered item.
+  MenuSelection MenuSelect();
   void ResetScreen() { toolkit.ResetScreen(); }
   [[noreturn]] void EndProgram();
 
@@ -68,8 +70,7 @@ class LvSimu {
   Machine& machine;
   ui::Settings settings;
   std::vector<ModuleEntry> ModuleList;
-  std::vector<std::string> MenuItems;  // 1-based in the menu: MenuItems[k - 1] is item k
-  std::int16_t MenuChoice = 0;
+  std::vector<MenuEntry> MenuItems;  // 1-based in the menu: MenuItems[k - 1] is item k
   ui::Toolkit toolkit;
   // The one state the activities share. The activities below hold references to the toolkit,
   // the settings and this, so they are declared (and built) after them.
@@ -82,10 +83,12 @@ class LvSimu {
 
  private:
   LvSimuOptions options_;
-  int MenuItemCount() const { return static_cast<int>(MenuItems.size()); }
+  // The item the menu highlights when it opens: the one chosen last, or 0 for the first. It
+  // outlives a round of the menu, so an activity's end brings the user back to its own line.
+  std::int16_t MenuChoice = 0;
   // Returns false when the user cancelled (no program started).
   bool SwapDiskPrompt(const std::string& M);
-  void RunActivity(int choice);
+  void RunActivity(Activity activity);
 };
 
 }  // namespace lv::shell

@@ -27,15 +27,6 @@ const std::string kModuleTitle = "Data Generation and Simulations";
 const std::string kNoticeLine1 = "Random data sets and graphic demonstrations for teaching";
 const std::string kNoticeLine2 = "Written for the classroom: free to use and to share";
 
-const char* const kBuiltInItems[kBuiltInItemCount] = {
-    "A) Generate Data Sets",
-    "B) 95% Confidence Interval Simulation",
-    "C) Flip a Coin Simulation",
-    "D) Demonstrate Central Limit Theorem",
-    "E) List values from a database to the screen",
-    "F) End Program, return to DOS",
-};
-const std::string kQuitItem = "Esc) QUIT:End the program";
 constexpr std::size_t kWidestMenuItem = 76;
 
 bool Displayable(const ui::ColourPair& pair) {
@@ -179,17 +170,27 @@ void LvSimu::LoadSettings() {
 }
 
 void LvSimu::BuildMenu() {
-  MenuItems.assign(std::begin(kBuiltInItems), std::end(kBuiltInItems));
+  MenuItems.clear();
+  for (const BuiltInItem& built_in : kBuiltInItems) {
+    MenuItems.push_back({.Text = std::string(built_in.Text),
+                         .kind = MenuEntry::Kind::kActivity,
+                         .Runs = built_in.Runs,
+                         .Reference = built_in.Reference,
+                         .ModuleId = ""});
+  }
   for (std::size_t k = 1; k <= ModuleList.size(); ++k) {
     const ModuleEntry& entry = ModuleList[k - 1];
     std::string number = Digits(static_cast<long long>(k)) + ") ";
-    std::string item = entry.ModuleId == kOwnModuleId ? number + ">>>" + entry.ModuleText + "<<<"
-                                                      : number + entry.ModuleText;
+    const bool own = entry.ModuleId == kOwnModuleId;
+    std::string item = own ? number + ">>>" + entry.ModuleText + "<<<" : number + entry.ModuleText;
     // The framed list has room for 76 characters between its borders.
     if (item.size() > kWidestMenuItem) item.resize(kWidestMenuItem);
-    MenuItems.push_back(std::move(item));
+    MenuItems.push_back({.Text = std::move(item),
+                         .kind = own ? MenuEntry::Kind::kOwnModule : MenuEntry::Kind::kModuleSwitch,
+                         .ModuleId = entry.ModuleId});
   }
-  MenuItems.push_back(kQuitItem);
+  MenuItems.push_back(
+      {.Text = std::string(kQuitItemText), .kind = MenuEntry::Kind::kQuit, .ModuleId = ""});
 }
 
 }  // namespace lv::shell
