@@ -123,6 +123,9 @@ class Machine {
   void WriteLineTo(int channel, std::string_view text);
   Block ReadBlock(int channel, std::int64_t k);
   void WriteBlock(int channel, std::int64_t k, const Block& block);
+  // The open block file of a channel. The reference dies when the channel closes (Close,
+  // Discard, CloseAll, or opening the channel again): hold it only within the step that opened
+  // or last checked the channel.
   BlockFile& Blocks(int channel);
   // Writes what is pending and closes the channel; a replacement takes its file's place (or is
   // dropped, without another error, when one of its writes has failed). Closing a channel that
@@ -185,6 +188,11 @@ class Machine {
   Channel& Existing(int channel);
   std::uint8_t PenColour(int colour) const;
 
+  // Member order is construction order, and the later members lean on the earlier ones: the
+  // console holds references to the device, the screen and the host's files, so it comes after
+  // them; the channels come last and are closed first (~Machine), while the host they write
+  // through is still there. The device and the host belong to the caller and outlive the
+  // machine.
   Device& device_;
   Host& host_;
   MachineOptions options_;

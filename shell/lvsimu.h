@@ -67,13 +67,16 @@ class LvSimu {
   void ShowHelp();
   void ErrorReport(const RuntimeError& error);
 
+  // Member order is construction order: the toolkit holds the machine and the settings, every
+  // activity holds the toolkit and the settings (and the generator and the listing the current
+  // database), so each is declared after what it refers to. The machine is the caller's and
+  // outlives the program object.
   Machine& machine;
   ui::Settings settings;
   std::vector<ModuleEntry> ModuleList;
   std::vector<MenuEntry> MenuItems;  // 1-based in the menu: MenuItems[k - 1] is item k
   ui::Toolkit toolkit;
-  // The one state the activities share. The activities below hold references to the toolkit,
-  // the settings and this, so they are declared (and built) after them.
+  // The one state the activities share: the menu's status line and a module switch read it.
   db::CurrentDatabaseState CurrentDatabase;
   db::DataSetGenerator generator;
   sim::ConfidenceIntervalDemo confidence_interval;
