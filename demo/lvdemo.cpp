@@ -109,7 +109,7 @@ class Banner {
   void ComputeGeometry() {
     const int m = std::max({Length(lines_[0]), Length(lines_[2]), Length(lines_[3])});
     width_ = std::max(m + 10, kMinInnerWidth);
-    left_ = (kScreenColumns - m - 12) / 2;
+    left_ = dos_text::MessageBoxLeft(m);
   }
 
   // The saved area: rows T to T + H + 2, columns L to L + W + 2.

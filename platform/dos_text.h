@@ -32,6 +32,11 @@ inline int CentredColumn(std::size_t length) {
       RoundHalfEven((static_cast<double>(kScreenColumns) - static_cast<double>(length)) / 2.0));
 }
 
+// The left border's column of a message box whose longest line has `length` characters (the
+// box is that and 10 columns wide, its shadow 2 more): (80 - length - 12) / 2 in whole numbers,
+// towards zero. A line too long for the screen gives a column left of 1.
+constexpr int MessageBoxLeft(int length) { return (kScreenColumns - length - 12) / 2; }
+
 // The text with blanks added up to `width` characters; a longer text stays whole.
 inline std::string PadTo(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
