@@ -41,6 +41,10 @@ int SeedFromTicks(std::uint16_t ticks);
 class LvSimu {
  public:
   explicit LvSimu(Machine& machine, LvSimuOptions options = {});
+  // The toolkit's help key and the installed error handler call back into this object, and its
+  // activities refer to its members: it stays where it was built.
+  LvSimu(const LvSimu&) = delete;
+  LvSimu& operator=(const LvSimu&) = delete;
 
   // Runs the program; ends only by throwing ProgramExit.
   [[noreturn]] void StartUp();
