@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "db/databases.h"
+#include "db/generation.h"
+#include "db/listing.h"
+#include "db/open_database.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/frontends/headless/headless.h"
@@ -102,8 +104,6 @@ class FullDisk : public ForwardingFileSystem {
       if (offset + size > limit_) throw RuntimeError(kDiskFull, "disk full");
       ForwardingHandle::Write(offset, data, size);
     }
-
-   private:
     std::uint64_t limit_;
   };
   std::uint64_t limit_;
@@ -134,8 +134,6 @@ class WatchedWrites : public ForwardingFileSystem {
       before_write_(path_);
       ForwardingHandle::Write(offset, data, size);
     }
-
-   private:
     std::string path_;
     std::function<void(const std::string&)> before_write_;
   };
@@ -162,23 +160,28 @@ class CountedReads : public ForwardingFileSystem {
       count_ += n;
       return n;
     }
-
-   private:
     std::uint64_t& count_;
   };
 };
 
-// The databases of one machine, with a handler that records the errors it is given; its files
-// are the host's own or a test's file system.
-struct DbRig : test::ActivityRig<Databases> {
+// The database activities of one machine, with a handler that records the errors it is given;
+// its files are the host's own or a test's file system.
+struct DbRig : test::ActivityRig {
   DbRig(const test::TempDir& dir, const std::string& keys, const std::string& data_path = "",
         std::shared_ptr<FileSystem> files = nullptr)
       : ActivityRig(keys, dir.path(), {.files = std::move(files)}) {
     rig.settings.DataPath = data_path;
     rig.machine.handlers().Push([this](const RuntimeError& error) { errors.push_back(error); });
   }
+  // Runs an operation of the activity it belongs to.
+  template <typename Activity>
+  bool Run(void (Activity::*operation)()) {
+    return RunOn(std::get<Activity&>(std::tie(generator, listing)), operation);
+  }
 
-  Databases& db = activity;
+  CurrentDatabaseState database;
+  DataSetGenerator generator{rig.machine, rig.toolkit, rig.settings, database};
+  DatabaseListing listing{rig.machine, rig.toolkit, rig.settings, database};
   std::vector<RuntimeError> errors;
 };
 

@@ -93,17 +93,18 @@ class Rig {
   ui::Toolkit toolkit;
 };
 
-// One activity object of the program on a rig, made as the program makes it, from the
-// machine, the toolkit and the settings. No error handler is installed: a run-time error that
-// an operation does not handle itself ends the test, unless the test pushes a handler.
-template <typename Activity>
+// The rig of the program's activities: a derived rig (the demonstrations', the databases')
+// adds its activity objects, made from `rig` as the program makes them, and runs their
+// operations through RunOn. No error handler is installed: a run-time error that an
+// operation does not handle itself ends the test, unless the rig or the test pushes one.
 struct ActivityRig {
   explicit ActivityRig(const std::string& keys, const std::string& current_dir = ".",
                        const RunOptions& options = {})
       : rig(keys, current_dir, options) {}
 
-  // Runs one of the activity's operations as the menu does; false as for Rig::Run.
-  bool Run(void (Activity::*operation)()) {
+  // Runs one operation of an activity as the menu does; false as for Rig::Run.
+  template <typename Activity>
+  bool RunOn(Activity& activity, void (Activity::*operation)()) {
     return rig.Run([&] { (activity.*operation)(); });
   }
   const Snapshot& Snap(const std::string& name) const { return rig.Snap(name); }
@@ -111,7 +112,6 @@ struct ActivityRig {
   bool HasEvent(const std::string& line) const { return rig.HasEvent(line); }
 
   Rig rig;
-  Activity activity{rig.machine, rig.toolkit, rig.settings};
 };
 
 // A machine whose generator starts from `seed`, with nothing to type: for tests that draw
