@@ -777,7 +777,8 @@ std::string DatabaseOfTexts(const std::vector<std::pair<std::string, std::string
   }
   bytes += "\x0D";
   for (const auto& [a, b] : records) {
-    std::string record = " " + a + std::string(10 - a.size(), ' ') + b;
+    std::string record = " " + a;
+    record.append(10 - a.size(), ' ').append(b);
     record.resize(21, ' ');
     bytes += record;
   }

@@ -104,6 +104,8 @@ class FullDisk : public ForwardingFileSystem {
       if (offset + size > limit_) throw RuntimeError(kDiskFull, "disk full");
       ForwardingHandle::Write(offset, data, size);
     }
+
+   private:
     std::uint64_t limit_;
   };
   std::uint64_t limit_;
@@ -134,6 +136,8 @@ class WatchedWrites : public ForwardingFileSystem {
       before_write_(path_);
       ForwardingHandle::Write(offset, data, size);
     }
+
+   private:
     std::string path_;
     std::function<void(const std::string&)> before_write_;
   };
@@ -160,6 +164,8 @@ class CountedReads : public ForwardingFileSystem {
       count_ += n;
       return n;
     }
+
+   private:
     std::uint64_t& count_;
   };
 };
