@@ -31,8 +31,8 @@ struct RunOptions {
   std::tm date = TestDate();
   std::string out_dir = {};    // "" keeps snapshots in memory only
   std::string share_dir = {};  // LVSIMU's installed samples; "" reads the run's folder only
-  std::shared_ptr<PictureWriter> pictures =
-      {};  // the screen-picture key's; null: the console's own
+  // The screen-picture key's writer; null: the console's own.
+  std::shared_ptr<PictureWriter> pictures = {};
   // The host's files as the test wants them (a full disk, a read-only share); null: the host's
   // own.
   std::shared_ptr<FileSystem> files = {};
