@@ -171,12 +171,13 @@ TEST(PosixFileSystem, NoReplacementOfWhatIsNoWritableFile) {
   EXPECT_EQ(ErrorOf([&] { fs.OpenReplacement(dir.PathOf("folder.dbf")); }), kPathFileAccessError);
   EXPECT_EQ(ErrorOf([&] { fs.OpenReplacement(dir.PathOf("fifo.dbf")); }), kPathFileAccessError);
   EXPECT_EQ(ErrorOf([&] { fs.OpenReplacement(dir.PathOf("nofolder/x.dbf")); }), kPathNotFound);
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"fifo.dbf", "folder.dbf"}));
   if (::geteuid() != 0) {  // root may write any file
     dir.Write("locked.dbf", "x");
     ASSERT_EQ(::chmod(dir.PathOf("locked.dbf").c_str(), 0444), 0);
     EXPECT_EQ(ErrorOf([&] { fs.OpenReplacement(dir.PathOf("locked.dbf")); }), kPermissionDenied);
+    EXPECT_EQ(dir.Read("locked.dbf"), "x");
   }
-  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"fifo.dbf", "folder.dbf"}));
 }
 
 TEST(PosixFileSystem, ANewFileIsNeverMadeOverANameTaken) {

@@ -291,12 +291,12 @@ std::optional<double> ProcessStart(pid_t pid) {
   std::string line;
   if (!std::getline(stat_file, line)) return std::nullopt;
   // The command name in parentheses may hold blanks; the fields after it are plain. The start
-  // time is the 22nd field, the 20th after the name.
+  // time is the 22nd field: 19 fields (from the 3rd on) come between.
   const std::size_t name_end = line.rfind(')');
   if (name_end == std::string::npos) return std::nullopt;
   std::istringstream fields(line.substr(name_end + 1));
   std::string field;
-  for (int i = 0; i < 20 && fields >> field; ++i) {
+  for (int i = 0; i < 19 && fields >> field; ++i) {
   }
   unsigned long long ticks_after_boot = 0;
   if (!(fields >> ticks_after_boot)) return std::nullopt;
