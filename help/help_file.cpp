@@ -39,11 +39,12 @@ std::optional<std::string> FindHelpFile(FileSystem& fs, const std::string& name,
   return std::nullopt;
 }
 
-std::vector<std::string> StandardHelpFolders(const std::string& share_dir) {
+std::vector<std::string> StandardHelpFolders(Host& host, const std::string& share_dir) {
   std::vector<std::string> folders{"."};
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && program.has_parent_path()) folders.push_back(program.parent_path().string());
+  const std::optional<std::string> program = host.ProgramFile();
+  if (program && std::filesystem::path(*program).has_parent_path()) {
+    folders.push_back(std::filesystem::path(*program).parent_path().string());
+  }
   if (!share_dir.empty()) folders.push_back(share_dir);
   return folders;
 }
