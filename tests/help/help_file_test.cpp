@@ -169,5 +169,19 @@ TEST(ReadHelpFile, AFileThatMayNotBeRead) {
   EXPECT_EQ(Read(dir.PathOf("secret.hlp")).problem, "cannot be read (permission denied).");
 }
 
+TEST(ReadHelpFile, ALinkThatLeadsToItselfIsFoundAndSaysWhyItCannotBeRead) {
+  Places places;
+  std::filesystem::create_symlink("lumavero.hlp", places.current.PathOf("lumavero.hlp"));
+  places.share.Write("lumavero.hlp", "the installed one is not the one asked for");
+  const std::optional<std::string> found = Find(places, "lumavero.hlp");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, places.current.PathOf("lumavero.hlp"));
+  EXPECT_EQ(Read(*found).problem, "cannot be read (too many levels of symbolic links).");
+  // A link to nothing is a file that is not there.
+  std::filesystem::create_symlink("nothing", places.current.PathOf("gone.hlp"));
+  EXPECT_FALSE(Find(places, "gone.hlp"));
+  EXPECT_EQ(Read(places.current.PathOf("gone.hlp")).problem, "was not found.");
+}
+
 }  // namespace
 }  // namespace lv::help
