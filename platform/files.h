@@ -85,12 +85,12 @@ class FileSystem {
   // Removes a file. The default cannot (error 75).
   virtual void Remove(const std::string& host_path);
   // A new, empty file to become the content of `host_path` once complete: what is written to it
-  // is held apart, and its Sync puts it in the place of the file's content in one piece; until
-  // then the file at `host_path` stays exactly as it was, and a replacement destroyed without
-  // Sync leaves it so. Refused at once like an opening for writing when `host_path` is a file
-  // that may not be written or a folder that may not take a new file (error 70), a folder or no
-  // regular file (error 75), or in a folder that is not there (error 76). The default cannot
-  // (error 75).
+  // is held apart, and its Sync puts all of it in the file's place (how is the host's: see
+  // PosixFileSystem); until then the file at `host_path` stays exactly as it was, and a
+  // replacement destroyed without Sync leaves it so. Refused at once like an opening for writing
+  // when `host_path` is a file that may not be written or a folder that may not take a new file
+  // (error 70), a folder or no regular file (error 75), or in a folder that is not there (error
+  // 76). The default cannot (error 75).
   virtual std::unique_ptr<FileHandle> OpenReplacement(const std::string& host_path);
 };
 
