@@ -26,12 +26,12 @@ class PosixFileSystem : public FileSystem {
   std::vector<DirectoryEntry> List(const std::string& host_dir) override;
   FileStatus Status(const std::string& host_path) override;
   void Remove(const std::string& host_path) override;
-  // The new content goes beside NAME (a link's target, for a link) as ".NAME.PID.XXXXXX.tmp",
-  // and is renamed over it, where the renamed file keeps the owner, group, permissions and only
-  // link of the old one and the name is no link; elsewhere, and where the folder refuses the new
-  // file or the rename, or the disk has room for one copy only, it is written over the old
-  // content in place, once the room for it is made. Opening one removes the unfinished files of
-  // NAME that killed writers left.
+  // At Sync the new content is written beside NAME as ".NAME.PID.XXXXXX.tmp" and renamed over
+  // it where the renamed file keeps the owner, group, permissions and only link of the old one
+  // and NAME is no link. Otherwise (for a link: over its target's content), and where the folder
+  // refuses the new file or the rename or the disk has room for one copy only, it is written over
+  // the old content in place, once the room for it is made. Opening a replacement removes the
+  // unfinished files of NAME that killed writers left.
   std::unique_ptr<FileHandle> OpenReplacement(const std::string& host_path) override;
 
  private:
