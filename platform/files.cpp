@@ -58,7 +58,7 @@ std::string WriteNewFile(FileSystem& fs, const std::string& folder,
                          const std::function<std::string(int)>& name_of, int first,
                          std::string_view bytes) {
   for (int number = first;; ++number) {
-    const std::string name = name_of(number);
+    std::string name = name_of(number);
     const std::string host_path = JoinHostPath(folder, name);
     std::unique_ptr<FileHandle> file;
     try {
