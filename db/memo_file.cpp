@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "db/dbf_format.h"
-
 namespace lv::db {
 
 namespace {
@@ -139,6 +137,26 @@ std::string ListedMemoText(std::string_view stored, const CodePage& page, std::s
   std::string listed = CutToColumn(page.ToScreen(flat), width);
   listed.resize(width, ' ');
   return listed;
+}
+
+bool IsMemoField(const FieldInfo& field) {
+  return field.Type == "M" || field.Type == "G" || field.Type == "P";
+}
+
+std::string ListedMemoField(const FieldInfo& field, std::string_view text, const DatabaseInfo& info,
+                            MemoFile* memo) {
+  const auto width = static_cast<std::size_t>(std::max(field.Width, 0));
+  const std::optional<std::uint32_t> block = MemoBlockNumber(text, IsVisualFoxPro(info.Version));
+  if (!block) return ListedFieldText(field, text);  // no block number: as any number field
+  if (*block == 0) return std::string(width, ' ');
+  if (memo) {
+    // Enough bytes for the column and the sign that the text goes on, line ends counted twice.
+    if (std::optional<std::string> stored = memo->Text(*block, 2 * width + 2)) {
+      return ListedMemoText(*stored, info.Page, width);
+    }
+  }
+  const FieldInfo number{.Name = field.Name, .Type = "N", .Width = field.Width};
+  return ListedFieldText(number, std::to_string(*block));
 }
 
 }  // namespace lv::db

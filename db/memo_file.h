@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "db/code_pages.h"
+#include "db/dbf_format.h"
 #include "platform/files.h"
 
 namespace lv::db {
@@ -60,5 +61,15 @@ class MemoFile {
 // each line end (CR LF, CR or LF) and any other control character a blank, padded with blanks
 // to the width or cut to it with the cut mark (as CutToColumn cuts).
 std::string ListedMemoText(std::string_view stored, const CodePage& page, std::size_t width);
+
+// Memo fields: type M, and the general and picture fields (G, P) of FoxPro.
+bool IsMemoField(const FieldInfo& field);
+
+// How a listing shows a memo field's stored text (its block number): the memo's text from
+// `memo` as ListedMemoText shows it; blanks for no memo (block 0 or blanks); the block number
+// as a number in the field's width when there is no memo file (`memo` null) or it cannot give
+// that memo's text.
+std::string ListedMemoField(const FieldInfo& field, std::string_view text, const DatabaseInfo& info,
+                            MemoFile* memo);
 
 }  // namespace lv::db
