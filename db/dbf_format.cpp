@@ -136,7 +136,7 @@ int UpdateYear(std::uint8_t year_byte) {
 bool IsTableVersion(std::uint8_t version) {
   switch (version) {
     case 0x03:  // dBASE III, FoxBASE+, FoxPro, dBASE IV: no memo file
-    case 0x04:  // dBASE IV (and dBASE 7, whose longer descriptors the scan then refuses)
+    case 0x04:  // dBASE IV (and dBASE 7, whose longer descriptors are refused with a reason)
     case 0x05:  // dBASE 5
     case 0x30:  // Visual FoxPro
     case 0x31:  //   with an autoincrement field
@@ -209,6 +209,17 @@ std::optional<HeaderReading> ReadDatabaseHeader(BlockFile& file, std::string* wh
   info.LastUpdate = UpdateDate{.Year = UpdateYear(first[header::kYear]),
                                .Month = first[header::kMonth],
                                .Day = first[header::kDay]};
+
+  // dBASE 7 (version 4 as well) keeps a code page name after the header and 48-byte
+  // descriptors: its terminator comes just before record 1, after 68 + 48 x fields bytes.
+  if (info.Version == 0x04 && info.HeaderLength >= 69 && (info.HeaderLength - 69) % 48 == 0 &&
+      static_cast<std::uint64_t>(info.HeaderLength) <= size) {
+    const std::uint64_t end = static_cast<std::uint64_t>(info.HeaderLength) - 1;
+    const Block block = file.ReadBlock(BlockOf(end));
+    if (block[end % kBlockSize] == kDescriptorEnd) {
+      return Unreadable(why, "it is a dBASE 7 table, whose fields this program cannot read");
+    }
+  }
 
   // The descriptors end at a block that begins with the terminator; it must lie inside the
   // file and before record 1.

@@ -135,7 +135,8 @@ void PatchRecordCount(BlockFile& file, std::uint16_t count);
 // `why`, when given, receives the reason in a few words ("its header is cut short"), and stays
 // empty for the former. A table cannot be read when it is shorter than its 32-byte header, when
 // no block that begins with the terminator comes before the end of the file and before its header
-// length H, or when H lies beyond the end of the file.
+// length H, when H lies beyond the end of the file, or when it is a dBASE 7 table (version 4
+// too, with longer descriptors).
 //
 // Field names are decoded from the table's code page. A character field whose decimals byte is
 // not 0 is read with the long width (width byte + 256 x decimals byte, decimals 0), as Clipper and

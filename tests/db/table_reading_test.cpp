@@ -85,8 +85,8 @@ TEST(TableFamily, EveryVersionOfTheLayoutIsRead) {
   }
 }
 
-// dBASE 7 (also version 4) has 48-byte descriptors: the scan finds no terminator and says so.
-TEST(TableFamily, LongerDescriptorsAreRefusedWithAReason) {
+// dBASE 7 (also version 4) has 48-byte descriptors after a 68-byte header: refused, and said so.
+TEST(TableFamily, DbaseSevenIsRefusedWithItsReason) {
   std::string bytes(68, '\0');
   bytes[0] = 4;
   bytes.replace(8, 2, Le16(68 + 48 + 1));
@@ -99,7 +99,7 @@ TEST(TableFamily, LongerDescriptorsAreRefusedWithAReason) {
   MemoryBlocks blocks(bytes);
   std::string why;
   EXPECT_FALSE(ReadDatabaseHeader(blocks.file, &why));
-  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(why, "it is a dBASE 7 table, whose fields this program cannot read");
 }
 
 // --- long character widths -------------------------------------------------------------------
