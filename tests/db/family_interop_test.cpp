@@ -14,12 +14,14 @@
 #include "db/memo_file.h"
 #include "platform/numbers.h"
 #include "tests/db/memory_file.h"
+#include "tests/db/table_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace lv::db {
 namespace {
 
 using test::TempDir;
+using namespace test_tables;
 
 std::optional<std::string> Output(const std::string& command) {
   std::FILE* pipe = popen(command.c_str(), "r");
@@ -192,45 +194,6 @@ void ExpectSameAsDbfread(const TempDir& dir, const std::string& name, const std:
   if (records != 0) {
     EXPECT_EQ(ours.records.size(), records) << name;
   }
-}
-
-std::string Le16(int v) {
-  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-std::string Le32(std::uint32_t v) {
-  return Le16(static_cast<int>(v & 0xFFFF)) + Le16(static_cast<int>(v >> 16));
-}
-
-struct FieldSpec {
-  std::string name;
-  char type;
-  int width;
-  int decimals;
-};
-
-std::string Table(int version, const std::vector<FieldSpec>& fields,
-                  const std::vector<std::string>& records, int record_length,
-                  std::uint8_t driver = 0, char terminator = '\x0D', int gap = 0) {
-  const int header_length = 32 * static_cast<int>(fields.size()) + 33 + gap;
-  std::string bytes(32, '\0');
-  bytes[0] = static_cast<char>(version);
-  bytes.replace(4, 4, Le32(static_cast<std::uint32_t>(records.size())));
-  bytes.replace(8, 2, Le16(header_length));
-  bytes.replace(10, 2, Le16(record_length));
-  bytes[29] = static_cast<char>(driver);
-  for (const FieldSpec& f : fields) {
-    std::string d(32, '\0');
-    std::memcpy(d.data(), f.name.data(), std::min<std::size_t>(f.name.size(), 10));
-    d[11] = f.type;
-    d[16] = static_cast<char>(f.width);
-    d[17] = static_cast<char>(f.decimals);
-    bytes += d;
-  }
-  bytes += terminator;
-  bytes += std::string(static_cast<std::size_t>(gap), '\0');
-  for (const std::string& r : records) bytes += r;
-  bytes += '\x1A';
-  return bytes;
 }
 
 #define REQUIRE_DBFREAD() \

@@ -11,52 +11,12 @@
 #include "db/dbf_format.h"
 #include "db/memo_file.h"
 #include "tests/db/memory_file.h"
+#include "tests/db/table_bytes.h"
 
 namespace lv::db {
 namespace {
 
-std::string Le16(int v) {
-  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-
-struct FieldSpec {
-  std::string name;
-  char type;
-  int width;     // the width byte
-  int decimals;  // the decimals byte
-};
-
-// A table as another writer lays it out: version, language driver, the descriptors, the
-// terminator, `gap` bytes (the Visual FoxPro backlink), then the records.
-std::string Table(int version, const std::vector<FieldSpec>& fields,
-                  const std::vector<std::string>& records, int record_length,
-                  std::uint8_t driver = 0, char terminator = '\x0D', int gap = 0) {
-  const int header_length = 32 * static_cast<int>(fields.size()) + 33 + gap;
-  std::string bytes(32, '\0');
-  bytes[0] = static_cast<char>(version);
-  bytes[4] = static_cast<char>(records.size());
-  bytes.replace(8, 2, Le16(header_length));
-  bytes.replace(10, 2, Le16(record_length));
-  bytes[29] = static_cast<char>(driver);
-  for (const FieldSpec& f : fields) {
-    std::string d(32, '\0');
-    std::memcpy(d.data(), f.name.data(), std::min<std::size_t>(f.name.size(), 10));
-    d[11] = f.type;
-    d[16] = static_cast<char>(f.width);
-    d[17] = static_cast<char>(f.decimals);
-    bytes += d;
-  }
-  bytes += terminator;
-  bytes += std::string(static_cast<std::size_t>(gap), '\0');
-  for (const std::string& r : records) bytes += r;
-  bytes += '\x1A';
-  return bytes;
-}
-
-struct Opened {
-  MemoryBlocks blocks;
-  std::optional<HeaderReading> reading;
-};
+using namespace test_tables;
 
 std::optional<HeaderReading> Open(MemoryBlocks& blocks) {
   std::optional<HeaderReading> reading = ReadDatabaseHeader(blocks.file);
@@ -249,19 +209,6 @@ TEST(CutToColumn, MarksOnlyATextThatGoesOn) {
 }
 
 // --- memo files ------------------------------------------------------------------------------
-
-std::string Be32(std::uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>((v >> 16) & 0xFF),
-          static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
-}
-std::string Le32(std::uint32_t v) {
-  return Le16(static_cast<int>(v & 0xFFFF)) + Le16(static_cast<int>(v >> 16));
-}
-
-std::string Padded(std::string bytes, std::size_t size) {
-  bytes.resize(size, '\0');
-  return bytes;
-}
 
 TEST(MemoFiles, EachFormatsTexts) {
   // dBASE III: 512-byte blocks, texts to the first 0x1A 0x1A.
