@@ -257,7 +257,9 @@ TEST(Generation, ParametersWhoseValuesWouldOverflowAreAskedAgain) {
     DbRig r(dir, "1{Enter}" + c.kind + c.answer + "{Enter}{snap after}" +
                      (c.accepted ? "" : "{Enter}0,1{Enter}") + "30{Enter}x{Enter}{Enter}");
     ASSERT_TRUE(r.Run(&DataSetGenerator::GenerateDataSets));
-    const bool asked_again = r.Snap("after").Text(13).find("Try again, enter") != std::string::npos;
+    const bool asked_again =
+        r.Snap("after").Text(13).find("Try again, the values are too large for the fields.") !=
+        std::string::npos;
     EXPECT_EQ(asked_again, !c.accepted);
     const std::optional<StoredDatabase> stored = ReadStored(dir.PathOf("X.dbf"));
     ASSERT_TRUE(stored);

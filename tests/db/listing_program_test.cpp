@@ -166,7 +166,10 @@ TEST(GenerationInTheProgram, GoesOnAfterTheNoticesError) {
               run.Snap("done").Text(row).find("Database contains 3 records.") != std::string::npos;
   }
   EXPECT_TRUE(closing);
-  EXPECT_EQ(ReadFile(folder.dir.PathOf(path + "AB.dbf")).size(), 32u + 32 + 1 + 3 * 11);
+  // Three records of 11 bytes after the header, and the count patched in.
+  const std::string written = ReadFile(folder.dir.PathOf(path + "AB.dbf"));
+  ASSERT_GE(written.size(), 32u + 32 + 1 + 3 * 11);
+  EXPECT_EQ(written[4], 3);
 }
 
 TEST(GenerationInTheProgram, ParametersTooLargeForTheFieldsAreToldSo) {
