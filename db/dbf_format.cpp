@@ -217,7 +217,7 @@ std::optional<HeaderReading> ReadDatabaseHeader(BlockFile& file, std::string* wh
     const std::uint64_t end = static_cast<std::uint64_t>(info.HeaderLength) - 1;
     const Block block = file.ReadBlock(BlockOf(end));
     if (block[end % kBlockSize] == kDescriptorEnd) {
-      return Unreadable(why, "it is a dBASE 7 table, whose fields this program cannot read");
+      return Unreadable(why, "its fields have dBASE 7's layout, which is not read here");
     }
   }
 

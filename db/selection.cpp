@@ -89,9 +89,10 @@ void DatabaseListing::DatabaseNotFound() {
 }
 
 // A table this program cannot read says why, where a file that is no table gets the not-found
-// message: the file is there, and the user should know what is wrong with it.
+// message: the file is there, and the user should know what is wrong with it. The row above
+// names it; the reason fits the row.
 void DatabaseListing::TableUnreadable(const std::string& why) {
-  machine_.WriteLine("Cannot list " + database_.Name() + ": " + why + ".");
+  machine_.WriteLine("Table cannot be read: " + why + ".");
   machine_.PlayTune("mfp1p1p1");
   NoDatabase();
 }

@@ -595,12 +595,12 @@ TEST(Opening, FilesThatAreNoDatabaseGiveTheMessageAfterTheReadingRow) {
   // A file that is no table gets the not-found message; a table that cannot be read says why.
   const std::vector<std::pair<std::string, std::string>> files = {
       {"FIELD1,FIELD2\r\n1,2\r\n3,4\r\n", "No dBASE III file found named:notes.dbf"},
-      {"\x03short", "Cannot list notes.dbf: its header is cut short."},
+      {"\x03short", "Table cannot be read: its header is cut short."},
       {SmallDatabase(3).substr(0, 100).replace(0, 1, "\x04"),
-       "Cannot list notes.dbf: its list of fields has no end."},
-      {many, "Cannot list notes.dbf: its header length leaves no room for its fields."},
+       "Table cannot be read: its list of fields has no end."},
+      {many, "Table cannot be read: its header length leaves no room for its fields."},
       {BeyondTheEnd(),
-       "Cannot list notes.dbf: its header length reaches past the end of the file."}};
+       "Table cannot be read: its header length reaches past the end of the file."}};
   for (const auto& [bytes, message] : files) {
     TempDir dir;
     dir.Write("notes.dbf", bytes);
@@ -610,6 +610,7 @@ TEST(Opening, FilesThatAreNoDatabaseGiveTheMessageAfterTheReadingRow) {
     const Snapshot screen = r.rig.Snap();
     EXPECT_EQ(screen.Text(1), Padded("Reading file...notes.dbf"));
     EXPECT_EQ(screen.Text(2), Padded(message));
+    EXPECT_LT(message.size(), 80u) << "one row";
     EXPECT_TRUE(r.HasEvent("tune mfp1p1p1"));
     EXPECT_FALSE(r.database.IsOpen());
     EXPECT_EQ(r.database.Info().RecordCount, 0u);

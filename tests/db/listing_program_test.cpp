@@ -139,7 +139,7 @@ TEST(ListingInTheProgram, ATableThatCannotBeReadSaysWhy) {
   const Snapshot& why = run.Snap("why");
   bool found = false;
   for (int row = 1; row <= 25; ++row) {
-    found = found || why.Text(row) == Padded80("Cannot list CUT.dbf: its header is cut short.");
+    found = found || why.Text(row) == Padded80("Table cannot be read: its header is cut short.");
   }
   EXPECT_TRUE(found);
 }

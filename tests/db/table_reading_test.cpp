@@ -59,7 +59,7 @@ TEST(TableFamily, DbaseSevenIsRefusedWithItsReason) {
   MemoryBlocks blocks(bytes);
   std::string why;
   EXPECT_FALSE(ReadDatabaseHeader(blocks.file, &why));
-  EXPECT_EQ(why, "it is a dBASE 7 table, whose fields this program cannot read");
+  EXPECT_EQ(why, "its fields have dBASE 7's layout, which is not read here");
 }
 
 // --- long character widths -------------------------------------------------------------------
