@@ -34,6 +34,7 @@ inline constexpr std::uint8_t kDescriptorEndLineFeed = 10;
 bool IsTableVersion(std::uint8_t version);
 // Visual FoxPro's versions: their memo fields may hold a 4-byte binary block number.
 bool IsVisualFoxPro(std::uint8_t version);
+
 inline constexpr std::uint8_t kLiveRecord = 0x20;  // deletion flag of a record that is not deleted
 
 // Header block (block 1), byte offsets.
