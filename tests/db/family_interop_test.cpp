@@ -46,9 +46,18 @@ bool PythonHas(const std::string& module) {
 const char* const kDbfreadScript = R"(
 import sys, dbfread
 from decimal import Decimal
+# The glyphs the PC shows for codes 1..31 and 127, which Python's cp437 takes for controls.
+GLYPHS = {ch: i + 1 for i, ch in enumerate(
+    '\u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a\u266b'
+    '\u263c\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190'
+    '\u221f\u2194\u25b2\u25bc')}
+GLYPHS['\u2302'] = 127
 def screen(text):
     out = b''
     for ch in text:
+        if ch in GLYPHS:
+            out += bytes([GLYPHS[ch]])
+            continue
         try:
             out += ch.encode('cp437') if ord(ch) >= 32 else b' '
         except UnicodeEncodeError:
@@ -210,6 +219,20 @@ TEST(FamilyInterop, NumbersWithoutDigitsAndDigitsOfTheirOwn) {
                              "     12.675" + std::string("   -1.00000000000005") + "     "},
                             1 + 10 + 20 + 5),
                       nullptr, MemoFormat::kDbase3, 4);
+}
+
+// shapelib writes a missing number as "*"s; its language driver byte is 0x57 (cp1252).
+TEST(FamilyInterop, MissingNumbersAsShapelibWritesThem) {
+  REQUIRE_DBFREAD();
+  if (!Output("command -v dbfcreate >/dev/null 2>&1 && command -v dbfadd >/dev/null 2>&1")) {
+    GTEST_SKIP() << "shapelib's dbfcreate and dbfadd are not installed: test skipped";
+  }
+  TempDir dir;
+  const std::string path = dir.PathOf("shp.dbf");
+  ASSERT_TRUE(Output("dbfcreate " + path + " -s NAME 12 -n AMOUNT 10 2 -n COUNT 5 0 && dbfadd " +
+                     path + " ALPHA 12.5 3 && dbfadd " + path + " 'K\xC3\xB6ln' '' '' && dbfadd " +
+                     path + " GAMMA -0.5 ''"));
+  ExpectSameAsDbfread(dir, "shp-copy.dbf", test::ReadFile(path), nullptr, MemoFormat::kDbase3, 3);
 }
 
 TEST(FamilyInterop, CodePagesOfTheLanguageDriver) {
