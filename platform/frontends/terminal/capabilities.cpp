@@ -68,6 +68,9 @@ Environment ProcessEnvironment() {
   env.no_color = Variable("NO_COLOR");
   env.lv_charset = Variable("LV_CHARSET");
   env.lv_graphics = Variable("LV_GRAPHICS");
+  env.terminfo = Variable("TERMINFO");
+  env.terminfo_dirs = Variable("TERMINFO_DIRS");
+  env.home = Variable("HOME");
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);
     if (value != nullptr && *value != '\0') {
@@ -96,6 +99,20 @@ ColourMode ColourModeFor(const Environment& env) {
     return ColourMode::k256;
   }
   return ColourMode::kAnsi16;
+}
+
+std::optional<Terminfo> TerminfoFor(const Environment& env) {
+  if (!env.term) return std::nullopt;
+  return LoadTerminfo(*env.term, TerminfoFolders(env.terminfo, env.home, env.terminfo_dirs));
+}
+
+bool EraseFills(const Environment& env, const std::optional<Terminfo>& entry) {
+  if (entry && entry->back_colour_erase) return true;
+  const std::string term = env.term ? Lower(*env.term) : std::string();
+  for (std::string_view known : {"xterm", "tmux", "vte", "gnome", "kitty", "foot"}) {
+    if (term == known || term.starts_with(std::string(known) + "-")) return true;
+  }
+  return false;
 }
 
 Charset CharsetFor(const Environment& env) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/frontends/terminal/terminfo.h"
+
 namespace lv::terminal {
 
 enum class ColourMode {
@@ -36,6 +38,10 @@ struct Environment {
   std::optional<std::string> no_color;
   std::optional<std::string> lv_charset;
   std::optional<std::string> lv_graphics;
+  // Where terminfo entries are looked for.
+  std::optional<std::string> terminfo;
+  std::optional<std::string> terminfo_dirs;
+  std::optional<std::string> home;
   // The character set of the user's locale (nl_langinfo's CODESET); "" when the locale the
   // variables name could not be loaded (not installed here: often so over SSH).
   std::string codeset;
@@ -52,6 +58,15 @@ Environment ProcessEnvironment();
 // ending in -direct, gives the exact colours; a 256-colour TERM (…-256color, tmux…, screen…)
 // the 256-colour palette; any other TERM (linux, xterm, vt100, …) the 16 basic colours.
 ColourMode ColourModeFor(const Environment& env);
+
+// TERM's terminfo entry, from the folders the environment names and the system's.
+std::optional<Terminfo> TerminfoFor(const Environment& env);
+
+// Whether an erase fills with the background in force: where the entry says so (bce), or for
+// a terminal known to do so whatever its entry (xterm and those that take its name, tmux, VTE,
+// kitty, foot). Elsewhere (GNU screen by default, a TERM without an entry here) it is not
+// assumed.
+bool EraseFills(const Environment& env, const std::optional<Terminfo>& entry);
 
 // LV_CHARSET=utf8 or ascii when set to one of those; else UTF-8 when the locale's character
 // set is UTF-8 (or, when it could not be loaded, its name says UTF-8), ASCII otherwise.

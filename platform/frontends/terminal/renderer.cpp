@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/frontends/terminal/ascii.h"
 #include "platform/frontends/terminal/sixel.h"
+#include "platform/frontends/terminal/terminfo.h"
 #include "platform/palette.h"
 
 namespace lv::terminal {
@@ -110,9 +113,44 @@ Glyph GraphicsGlyph(const PixelCell& cell, const ModeInfo& info, const RenderOpt
   return Glyph{dots, pc(cell.Dominant(cell.y0, cell.y0 + cell.h).first), 0};
 }
 
-char32_t Character(std::uint8_t code, Charset charset) {
+// The frames, double lines and shades of code page 437 by the VT100 line-drawing character
+// that stands for them (which has single lines only). A solid block falls back to the
+// checkerboard where the terminal has no block.
+struct LineDrawingRow {
+  std::u32string_view glyphs;
+  char vt100;
+};
+constexpr LineDrawingRow kLineDrawingRows[] = {
+    {U"─═", 'q'},   {U"│║", 'x'},   {U"┌╔╒╓", 'l'}, {U"┐╗╕╖", 'k'}, {U"└╚╘╙", 'm'},
+    {U"┘╝╛╜", 'j'}, {U"├╠╞╟", 't'}, {U"┤╣╡╢", 'u'}, {U"┬╦╤╥", 'w'}, {U"┴╩╧╨", 'v'},
+    {U"┼╬╪╫", 'n'}, {U"░▒▓", 'a'},  {U"█", '0'},
+};
+
+// The line-drawing glyph for a code page 437 code, if the terminal has one.
+std::optional<char32_t> LineDrawingGlyph(std::uint8_t code, const LineDrawing& set) {
+  const char32_t unicode = cp437::ToUnicode(code);
+  for (const LineDrawingRow& row : kLineDrawingRows) {
+    if (row.glyphs.find(unicode) == std::u32string_view::npos) continue;
+    char vt100 = row.vt100;
+    if (set.chars[static_cast<unsigned char>(vt100)] == 0 && vt100 == '0') vt100 = 'a';
+    if (set.chars[static_cast<unsigned char>(vt100)] == 0) return std::nullopt;
+    return kLineDrawingBase + static_cast<char32_t>(vt100);
+  }
+  return std::nullopt;
+}
+
+bool IsLineDrawing(char32_t ch) { return ch >= kLineDrawingBase && ch < kLineDrawingBase + 128; }
+
+char32_t Character(std::uint8_t code, const RenderOptions& options) {
   if (code == 0) return U' ';
-  if (charset == Charset::kAscii) return static_cast<char32_t>(AsciiOf(code));
+  if (options.charset == Charset::kAscii) {
+    if (options.line_drawing.Usable()) {
+      if (std::optional<char32_t> glyph = LineDrawingGlyph(code, options.line_drawing)) {
+        return *glyph;
+      }
+    }
+    return static_cast<char32_t>(AsciiOf(code));
+  }
   return cp437::ToUnicode(code);
 }
 
@@ -126,6 +164,25 @@ void ToMonochrome(Frame& frame) {
 }
 
 }  // namespace
+
+LineDrawing LineDrawingOf(const Terminfo& entry) {
+  LineDrawing set;
+  const std::string& pairs = entry.acs_chars;
+  for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    const auto vt100 = static_cast<unsigned char>(pairs[i]);
+    const char shown = pairs[i + 1];
+    // A character the set cannot show again without ambiguity (a control byte, Esc) is none.
+    if (vt100 < 0x80 && static_cast<unsigned char>(shown) >= 0x20 &&
+        static_cast<unsigned char>(shown) < 0x7f) {
+      set.chars[vt100] = shown;
+    }
+  }
+  if (pairs.empty()) return set;
+  set.enter = entry.enter_acs;
+  set.exit = entry.exit_acs;
+  set.enable = entry.enable_acs;
+  return set;
+}
 
 int AnsiColourOfPc(int pc_colour) { return kAnsiOfPc[pc_colour & 7] + (pc_colour & 8); }
 
@@ -196,7 +253,7 @@ Frame ComposeFrame(const Screen& screen, const RenderOptions& options) {
       for (int column = 1; column <= kScreenColumns; ++column) {
         const Cell& cell = screen.At(row, column);
         Glyph& glyph = frame[(row - 1) * kScreenColumns + column - 1];
-        glyph.ch = Character(cell.ch, options.charset);
+        glyph.ch = Character(cell.ch, options);
         glyph.fg = cell.attr & 0x0f;
         glyph.bg = static_cast<std::uint8_t>(cell.attr >> 4);
       }
@@ -219,7 +276,7 @@ Frame ComposeFrame(const Screen& screen, const RenderOptions& options) {
           const int k = t - t0;
           if (text) {
             int fg = PcIndexOfPixel(info, cell.attr & 0x0f);
-            glyph = Glyph{k == 0 ? Character(cell.ch, options.charset) : U' ',
+            glyph = Glyph{k == 0 ? Character(cell.ch, options) : U' ',
                           static_cast<std::uint8_t>(fg == 0 ? pen : fg), 0};
             continue;
           }
@@ -282,10 +339,11 @@ void Renderer::DrawCells(std::string& out, const Frame& frame, int hidden_row) {
     const Glyph* cells = &frame[(ModelRowOf(row, hidden_row) - 1) * kScreenColumns];
     const Glyph* shown = &last_[(row - 1) * kScreenColumns];
     // The blanks that end the row in one background (not in reverse video, which an erase
-    // does not give).
+    // does not give), where an erase gives that background.
     int tail = kScreenColumns + 1;
     const std::uint8_t tail_bg = cells[kScreenColumns - 1].bg;
-    if (options_.colours != ColourMode::kNone || tail_bg == kPlainBackground) {
+    if (options_.erase_fills &&
+        (options_.colours != ColourMode::kNone || tail_bg == kPlainBackground)) {
       while (tail > 1 && IsBlank(cells[tail - 2].ch) && cells[tail - 2].bg == tail_bg) --tail;
     }
     for (int column = 1; column < tail; ++column) {
@@ -298,7 +356,8 @@ void Renderer::DrawCells(std::string& out, const Frame& frame, int hidden_row) {
         bool cheap = true;
         for (int c = cursor_column_; c < column && cheap; ++c) {
           const Glyph& gap = cells[c - 1];
-          cheap = gap.ch < 0x80 && gap.bg == bg_ && (gap.fg == fg_ || IsBlank(gap.ch));
+          cheap = !line_drawing_on_ && gap.ch < 0x80 && gap.bg == bg_ &&
+                  (gap.fg == fg_ || IsBlank(gap.ch));
         }
         if (cheap) {
           for (int c = cursor_column_; c < column; ++c) out += static_cast<char>(cells[c - 1].ch);
@@ -307,12 +366,13 @@ void Renderer::DrawCells(std::string& out, const Frame& frame, int hidden_row) {
       }
       MoveTo(out, row, column);
       SetColours(out, glyph);
-      cp437::AppendUtf8(out, glyph.ch);
+      AppendGlyph(out, glyph.ch);
       // After the last column the terminal holds a pending wrap: its position is not reliable.
       cursor_column_ = column < kScreenColumns ? column + 1 : -1;
     }
     // The blank rest of the row is erased rather than written: fewer bytes, and text selected
-    // in the terminal has no trailing spaces.
+    // in the terminal has no trailing spaces. Erased as so many characters (ECH), not to the
+    // end of the line: in a terminal wider than 80 columns the margin keeps its colours.
     int erase_from = valid_ ? 0 : tail;
     for (int column = tail; column <= kScreenColumns && erase_from == 0; ++column) {
       if (!SameLook(cells[column - 1], shown[column - 1])) erase_from = column;
@@ -323,10 +383,34 @@ void Renderer::DrawCells(std::string& out, const Frame& frame, int hidden_row) {
       Glyph erase = cells[erase_from - 1];
       if (fg_ >= 0) erase.fg = static_cast<std::uint8_t>(fg_);
       SetColours(out, erase);
-      out += "\x1b[K";
+      out += "\x1b[" + std::to_string(kScreenColumns + 1 - erase_from) + "X";
     }
     std::copy(cells, cells + kScreenColumns, last_.begin() + (row - 1) * kScreenColumns);
   }
+}
+
+void Renderer::AppendGlyph(std::string& out, char32_t ch) {
+  if (!IsLineDrawing(ch)) {
+    LeaveLineDrawing(out);
+    cp437::AppendUtf8(out, ch);
+    return;
+  }
+  const LineDrawing& set = options_.line_drawing;
+  if (!line_drawing_enabled_) {
+    out += set.enable;
+    line_drawing_enabled_ = true;
+  }
+  if (!line_drawing_on_) {
+    out += set.enter;
+    line_drawing_on_ = true;
+  }
+  out += set.chars[ch - kLineDrawingBase];
+}
+
+void Renderer::LeaveLineDrawing(std::string& out) {
+  if (!line_drawing_on_) return;
+  out += options_.line_drawing.exit;
+  line_drawing_on_ = false;
 }
 
 void Renderer::PlaceCursor(std::string& out, const Screen& screen, int hidden_row) {
@@ -375,6 +459,9 @@ std::string Renderer::Update(const Screen& screen, int hidden_row) {
     return out;
   }
   DrawCells(out, ComposeFrame(screen, options_), hidden_row);
+  // Every update ends in the ordinary character set: whatever comes after (a command's output,
+  // the terminal given back) reads as text.
+  LeaveLineDrawing(out);
   valid_ = true;
   PlaceCursor(out, screen, hidden_row);
   return out;

@@ -51,6 +51,9 @@ constexpr int kDefaultCellHeight = 16;
 // wait.
 constexpr char kQuestions[] = "\x1b[16t\x1b[c";
 
+// Leaving the alternate screen (see Take); the colours were reset just before.
+constexpr char kClearAndLeave[] = "\x1b[2J\x1b[999;1H\x1b[?1049l";
+
 }  // namespace
 
 struct TerminalDevice::Impl {
@@ -60,6 +63,11 @@ struct TerminalDevice::Impl {
         decoder(terminal::ParseEscDelay(std::getenv("ESCDELAY"))) {
     render.colours = terminal::ColourModeFor(env);
     render.charset = terminal::CharsetFor(env);
+    const std::optional<terminal::Terminfo> entry = terminal::TerminfoFor(env);
+    render.erase_fills = terminal::EraseFills(env, entry);
+    if (render.charset == terminal::Charset::kAscii && entry) {
+      render.line_drawing = terminal::LineDrawingOf(*entry);
+    }
     renderer = std::make_unique<terminal::Renderer>(render);
   }
 
@@ -118,8 +126,12 @@ struct TerminalDevice::Impl {
     }
     // Undone last, so the output ends by leaving the alternate screen and showing the cursor.
     // A command keeps the alternate screen: what it writes goes with the redraw after it.
+    // Before leaving, the screen is cleared in the terminal's default colours and the cursor
+    // put on the last line: a terminal without an alternate screen (GNU screen's default)
+    // then shows the shell's prompt below, not in the middle of the last menu; one with it
+    // clears only the alternate screen it leaves.
     terminal::PushBytes(options.out_fd, "", "\x1b[?25h");
-    terminal::PushBytes(options.out_fd, "\x1b[?1049h", "\x1b[?1049l",
+    terminal::PushBytes(options.out_fd, "\x1b[?1049h", kClearAndLeave,
                         terminal::DuringCommands::kKept);
     terminal::PushBytes(options.out_fd, "", "\x1b[0m");
     CheckSize();

@@ -532,7 +532,8 @@ TEST_F(TerminalDeviceTest, GraphicsAsTheTerminalAnswers) {
     if (c.sixel) {
       EXPECT_NE(output.find(c.size), std::string::npos) << c.what;
       EXPECT_NE(output.find("\x1b[?8452h"), std::string::npos) << c.what;
-      EXPECT_TRUE(output.ends_with("\x1b[?8452l\x1b[0m\x1b[?1049l\x1b[?25h")) << c.what;
+      EXPECT_TRUE(output.ends_with("\x1b[?8452l\x1b[0m\x1b[2J\x1b[999;1H\x1b[?1049l\x1b[?25h"))
+          << c.what;
     }
     if (!c.answer.empty()) {
       EXPECT_EQ(key, "x") << c.what << ": the key typed meanwhile";

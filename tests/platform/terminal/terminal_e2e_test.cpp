@@ -32,11 +32,16 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 Snapshot SnapshotOf(const Screen& screen) { return TakeSnapshotOf(screen); }
 
-// Every way of showing colours, and the environment that chooses it.
+// GNU screen's terminfo entry as ncurses ships it (no bce), found through TERMINFO.
+const std::string kTerminfoFixtures = std::string(LV_SOURCE_DIR) + "/tests/fixtures/terminfo";
+
+// Every way of showing colours, and the environment that chooses it; and a terminal whose
+// erases do not fill and that has no alternate screen, as GNU screen is by default.
 struct ColourCase {
   const char* name;
   terminal::ColourMode mode;
   std::vector<std::pair<std::string, std::string>> env;
+  TerminalKind kind = {};
 };
 const ColourCase kColourCases[] = {
     {"Ansi16", terminal::ColourMode::kAnsi16, {{"TERM", "xterm"}, {"COLORTERM", ""}}},
@@ -48,6 +53,10 @@ const ColourCase kColourCases[] = {
     {"NoColour",
      terminal::ColourMode::kNone,
      {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"NO_COLOR", "1"}}},
+    {"GnuScreen",
+     terminal::ColourMode::k256,
+     {{"TERM", "screen"}, {"COLORTERM", ""}, {"TERMINFO", kTerminfoFixtures}},
+     {.erase_fills = false, .alternate_screen = false}},
 };
 void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
 std::string NameOf(const ::testing::TestParamInfo<ColourCase>& info) { return info.param.name; }
@@ -62,8 +71,9 @@ TEST_P(RendererInEmulator, ShowsTheModelAfterEveryUpdate) {
     screen.PutCell(1 + i / 80, 1 + i % 80, static_cast<std::uint8_t>(i % 256),
                    static_cast<std::uint8_t>((i * 7) % 128));
   }
-  terminal::Renderer renderer({.colours = GetParam().mode});
-  Emulator emulator(GetParam().mode);
+  terminal::Renderer renderer(
+      {.colours = GetParam().mode, .erase_fills = GetParam().kind.erase_fills});
+  Emulator emulator(GetParam().mode, 25, GetParam().kind);
   std::string bytes = renderer.Update(screen);
   emulator.Feed(bytes.data(), bytes.size());
   EXPECT_EQ(emulator.Difference(SnapshotOf(screen)), "") << "full draw";
@@ -129,6 +139,12 @@ class TerminalEndToEnd : public ::testing::TestWithParam<ColourCase> {
         << "the output does not end by leaving the alternate screen and showing the cursor";
     EXPECT_FALSE(emulator.alternate_screen());
     EXPECT_TRUE(emulator.cursor_visible());
+    if (!GetParam().kind.alternate_screen) {
+      // As full-screen programs leave such a terminal: blank, the prompt to come on the last
+      // line.
+      EXPECT_TRUE(emulator.BlankInDefaultColours()) << "the screen shows:\n" << emulator.Text();
+      EXPECT_EQ(emulator.Cursor().first, 25);
+    }
     termios now{};
     ASSERT_EQ(::tcgetattr(session.slave(), &now), 0);
     EXPECT_TRUE(SameTermios(now, session.original_termios())) << "terminal modes not restored";
@@ -141,7 +157,7 @@ class TerminalEndToEnd : public ::testing::TestWithParam<ColourCase> {
 
 TEST_P(TerminalEndToEnd, MenuShowsAsTheModelAndEscEndsCleanly) {
   PtySession session;
-  Emulator emulator(GetParam().mode);
+  Emulator emulator(GetParam().mode, 25, GetParam().kind);
   StartAtMenu(session, emulator);
   if (HasFatalFailure()) return;
 
@@ -159,7 +175,7 @@ TEST_P(TerminalEndToEnd, MenuShowsAsTheModelAndEscEndsCleanly) {
 
 TEST_P(TerminalEndToEnd, SigtermRestoresTheTerminal) {
   PtySession session;
-  Emulator emulator(GetParam().mode);
+  Emulator emulator(GetParam().mode, 25, GetParam().kind);
   StartAtMenu(session, emulator);
   if (HasFatalFailure()) return;
 
