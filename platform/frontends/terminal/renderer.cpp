@@ -333,9 +333,9 @@ void Renderer::SetColours(std::string& out, const Glyph& glyph) {
   bg_ = glyph.bg;
 }
 
-void Renderer::DrawCells(std::string& out, const Frame& frame, int hidden_row) {
+void Renderer::DrawCells(std::string& out, const Frame& frame, int hidden_row, int first_row) {
   const int rows = hidden_row > 0 ? kScreenRows - 1 : kScreenRows;
-  for (int row = 1; row <= rows; ++row) {
+  for (int row = first_row; row <= rows; ++row) {
     const Glyph* cells = &frame[(ModelRowOf(row, hidden_row) - 1) * kScreenColumns];
     const Glyph* shown = &last_[(row - 1) * kScreenColumns];
     // The blanks that end the row in one background (not in reverse video, which an erase
@@ -450,10 +450,21 @@ std::string Renderer::Update(const Screen& screen, int hidden_row) {
     }
     if (cursor_shown_ != 0) out += "\x1b[?25l";
     cursor_shown_ = 0;
-    const std::string picture = sixel_->Update(screen, hidden_row);
+    const int shown_rows = hidden_row > 0 ? kScreenRows - 1 : kScreenRows;
+    // xterm scrolls the screen for a picture that has a band of six pixel rows starting below
+    // the top of the terminal's last row (so for any picture that covers that row), whatever
+    // 8452 says; with DECSDM it puts every picture in the top left corner. The last row, where
+    // it is the terminal's, is drawn in cells instead.
+    const bool last_row_in_cells = terminal_rows_ <= shown_rows;
+    const std::string picture =
+        sixel_->Update(screen, hidden_row, last_row_in_cells ? shown_rows - 1 : shown_rows);
     if (!picture.empty()) {
       out += picture;
       cursor_row_ = cursor_column_ = -1;
+    }
+    if (last_row_in_cells) {
+      DrawCells(out, ComposeFrame(screen, options_), hidden_row, shown_rows);
+      LeaveLineDrawing(out);
     }
     valid_ = true;
     return out;

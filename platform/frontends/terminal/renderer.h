@@ -114,18 +114,27 @@ class Renderer {
   // The terminal's contents are unknown (after a resize, a hand-over or a notice): the next
   // Update clears it and draws everything.
   void Invalidate() { valid_ = false; }
+  // How many rows the terminal has (0: not known). A sixel picture never reaches the terminal's
+  // last row: xterm scrolls the whole screen for one that does, whatever its modes say, so that
+  // row is drawn in cells.
+  void SetTerminalRows(int rows) {
+    if (rows != terminal_rows_) valid_ = false;
+    terminal_rows_ = rows;
+  }
 
  private:
   void MoveTo(std::string& out, int row, int column);
   void SetColours(std::string& out, const Glyph& glyph);
   void AppendGlyph(std::string& out, char32_t ch);
   void LeaveLineDrawing(std::string& out);
-  void DrawCells(std::string& out, const Frame& frame, int hidden_row);
+  // The terminal's rows from `first_row` on.
+  void DrawCells(std::string& out, const Frame& frame, int hidden_row, int first_row = 1);
   void PlaceCursor(std::string& out, const Screen& screen, int hidden_row);
 
   RenderOptions options_;
   std::unique_ptr<SixelPainter> sixel_;
   bool valid_ = false;
+  int terminal_rows_ = 0;
   bool showing_pixels_ = false;  // the last update was a sixel picture
   Frame last_{};                 // by terminal row
   // The terminal's state as the bytes sent so far leave it; -1 where it is not known.

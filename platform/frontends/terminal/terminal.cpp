@@ -251,6 +251,7 @@ struct TerminalDevice::Impl {
     if (screen.Version() == shown_version) return;
     hidden_row =
         fit == terminal::Fit::kLessOneRow ? terminal::ChooseHiddenRow(screen, hidden_row) : 0;
+    renderer->SetTerminalRows(rows);
     // One write per update: the terminal never shows half a frame for long.
     Write(renderer->Update(screen, hidden_row));
     shown_version = screen.Version();

@@ -39,9 +39,17 @@ const Snapshot& IntervalPlot() {
 }
 
 // The first pixel of the canvas that is not the frame's (scaled to the canvas), "" when none.
-std::string FirstDifference(const SixelCanvas& canvas, const raster::Frame& frame) {
+// With a `screen` the cells that hold text are left out (their text is drawn for the cell's
+// size, not taken from the frame).
+std::string FirstDifference(const SixelCanvas& canvas, const raster::Frame& frame,
+                            const Screen* screen = nullptr) {
   for (int y = 0; y < canvas.height; ++y) {
     for (int x = 0; x < canvas.width; ++x) {
+      if (screen != nullptr) {
+        const Cell& cell =
+            screen->At(1 + y * 25 / canvas.height, 1 + x * screen->Info().columns / canvas.width);
+        if (cell.ch != ' ' && cell.ch != 0) continue;
+      }
       const std::uint32_t wanted =
           SixelColourOf(frame.At(x * frame.width / canvas.width, y * frame.height / canvas.height));
       if (canvas.At(x, y) != wanted) {
@@ -99,8 +107,59 @@ TEST(Sixel, IntervalPlotDecodesToTheModelsPixels) {
     SixelCanvas canvas(80 * c.cell_width, 25 * c.cell_height, c.cell_width, c.cell_height);
     ASSERT_EQ(canvas.Paint(bytes), "") << c.cell_width << " x " << c.cell_height;
     EXPECT_EQ(canvas.pictures, 1);
-    EXPECT_EQ(FirstDifference(canvas, frame), "") << c.cell_width << " x " << c.cell_height;
+    // In 8 x 16 cells the frame's own pixels; in others the plot's pixels exactly.
+    const bool frame_cells = c.cell_width == 8 && c.cell_height == 16;
+    EXPECT_EQ(FirstDifference(canvas, frame, frame_cells ? nullptr : &screen), "")
+        << c.cell_width << " x " << c.cell_height;
   }
+}
+
+// Text scaled to cells smaller than the font keeps every stroke: each lit pixel of a glyph
+// lies under a target pixel that shows it, and the letters xterm's 6 x 13 cells used to run
+// together stay apart.
+TEST(Sixel, TextInSmallCellsLosesNoStroke) {
+  if (Fonts() == nullptr) GTEST_SKIP() << "no console fonts in " << kFontFolder;
+  const raster::CellFont& font = Fonts()->ForHeight(16);
+  auto source_of = [&](std::uint8_t code) {
+    std::vector<std::uint32_t> pixels(8 * 16, 0);
+    for (int r = 0; r < 16; ++r) {
+      for (int b = 0; b < 8; ++b) {
+        if (font.Glyph(code)[r] & (0x80 >> b)) pixels[r * 8 + b] = 0xFFFFFF;
+      }
+    }
+    return pixels;
+  };
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{6, 13}, Size{7, 15}, Size{5, 10}, Size{6, 12}}) {
+    for (int code = 1; code < 255; ++code) {
+      const std::vector<std::uint32_t> source = source_of(static_cast<std::uint8_t>(code));
+      const std::vector<std::uint32_t> scaled =
+          AreaScaledCell(source, 8, 0, 0, 8, 16, size.width, size.height);
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x) {
+          if (source[y * 8 + x] == 0) continue;
+          bool shown = false;
+          for (int ty = y * size.height / 16; ty <= (y * size.height + size.height - 1) / 16;
+               ++ty) {
+            for (int tx = x * size.width / 8; tx <= (x * size.width + size.width - 1) / 8; ++tx) {
+              shown = shown || scaled[ty * size.width + tx] != 0;
+            }
+          }
+          ASSERT_TRUE(shown) << "code " << code << ", pixel " << x << "," << y << " at "
+                             << size.width << " x " << size.height;
+        }
+      }
+    }
+    for (const char* pair : {"mn", "VU", "ED", "MN", "OQ", "83"}) {
+      EXPECT_NE(AreaScaledCell(source_of(pair[0]), 8, 0, 0, 8, 16, size.width, size.height),
+                AreaScaledCell(source_of(pair[1]), 8, 0, 0, 8, 16, size.width, size.height))
+          << pair << " at " << size.width << " x " << size.height;
+    }
+  }
+  // The levels are the PC's own: a glyph cell at its own size comes back exactly.
+  EXPECT_EQ(AreaScaledCell(source_of('A'), 8, 0, 0, 8, 16, 8, 16), source_of('A'));
 }
 
 // After the first picture only the cells that changed are sent: each run of rows with changes as

@@ -496,16 +496,16 @@ TEST_F(TerminalDeviceTest, GraphicsAsTheTerminalAnswers) {
     std::string answer;
     bool asked;
     bool sixel;
-    const char* size;  // the picture's raster attributes
+    const char* size;  // the picture's raster attributes: the terminal's last row is in cells
   };
   const Case cases[] = {
-      {"a sixel terminal", "", "x\x1b[6;20;10t\x1b[?64;1;2;4;6c", true, true, "\"1;1;800;500"},
+      {"a sixel terminal", "", "x\x1b[6;20;10t\x1b[?64;1;2;4;6c", true, true, "\"1;1;800;480"},
       {"a sixel terminal that does not tell its cell size", "", "x\x1b[?62;4c", true, true,
-       "\"1;1;640;400"},
+       "\"1;1;640;384"},
       {"a terminal without sixel", "", "x\x1b[?65;1;9c", true, false, ""},
       {"a terminal that does not answer", "", "", true, false, ""},
       {"braille asked for", "braille", "", false, false, ""},
-      {"sixel asked for, a silent terminal", "sixel", "", true, true, "\"1;1;640;400"},
+      {"sixel asked for, a silent terminal", "sixel", "", true, true, "\"1;1;640;384"},
   };
   for (const Case& c : cases) {
     Open();

@@ -244,8 +244,9 @@ TEST_F(ProgramOnATerminal, HelpKeyWithTheRealViewerComesBackToTheMenu) {
 }
 
 // The confidence-interval plot of the running program as sixel pictures: they decode, cover the
-// 80 x 25 cells in the pty's cell size, and the title row (the same in every run) has the
-// model's pixels.
+// 80 x 24 cells above the terminal's last row (which a picture never reaches: it would scroll
+// xterm) in the pty's cell size, and the title row (the same in every run) has the model's
+// pixels.
 TEST_F(ProgramOnATerminal, SixelPlotDecodes) {
   if (!std::filesystem::exists("/usr/share/consolefonts/default8x16.psf.gz")) {
     GTEST_SKIP() << "no console fonts: sixel pictures cannot draw their text";
@@ -274,7 +275,8 @@ TEST_F(ProgramOnATerminal, SixelPlotDecodes) {
   SixelCanvas canvas(640, 400, 8, 16);
   ASSERT_EQ(canvas.Paint(session_.output()), "");
   EXPECT_GE(canvas.pictures, 1);
-  EXPECT_EQ(canvas.picture_heights.front(), 400) << "the whole screen first";
+  EXPECT_EQ(canvas.picture_heights.front(), 384) << "the whole screen first, but the last row";
+  EXPECT_NE(session_.output().find("\x1b[25;1H"), std::string::npos) << "the last row in cells";
   raster::Frame frame;
   std::string font_error;
   const std::optional<raster::FontSet> fonts =
@@ -288,7 +290,9 @@ TEST_F(ProgramOnATerminal, SixelPlotDecodes) {
     }
   }
   for (int y = 0; y < 400; ++y) {
-    for (int x = 0; x < 640; ++x) ASSERT_NE(canvas.At(x, y), kUnpainted) << x << "," << y;
+    for (int x = 0; x < 640; ++x) {
+      ASSERT_EQ(canvas.At(x, y) != kUnpainted, y < 384) << x << "," << y;
+    }
   }
   BackToTheMenuAndLeave(session_);
   ExpectTerminalAsItWas();
