@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -225,6 +226,66 @@ TEST(Sixel, WithoutColourThePictureIsInGreys) {
   SixelCanvas rendered(640, 400, 8, 16);
   ASSERT_EQ(rendered.Paint(renderer.Update(screen)), "");
   EXPECT_EQ(rendered.At(0, 0), canvas.At(0, 0));
+}
+
+// Where each picture of a stream starts (its cursor position) and how high it says it is.
+struct Placed {
+  int row, column, height;
+};
+std::vector<Placed> PicturesOf(const std::string& bytes) {
+  std::vector<Placed> pictures;
+  for (std::size_t at = bytes.find("\x1bP"); at != std::string::npos;
+       at = bytes.find("\x1bP", at + 1)) {
+    const std::size_t move = bytes.rfind("\x1b[", at);
+    int row = 0, column = 0, width = 0, height = 0;
+    EXPECT_EQ(std::sscanf(bytes.c_str() + move, "\x1b[%d;%dH", &row, &column), 2);
+    const std::size_t raster = bytes.find('"', at);
+    EXPECT_EQ(std::sscanf(bytes.c_str() + raster, "\"1;1;%d;%d", &width, &height), 2);
+    pictures.push_back({row, column, height});
+  }
+  return pictures;
+}
+
+// xterm scrolls the whole screen for a picture with a band of six pixel rows that starts below
+// the top of the terminal's last row: no picture ever has one, whatever the screen, cell size
+// or the terminal's height; where the terminal has more rows than the screen, the picture
+// covers every row.
+TEST(Sixel, NoBandStartsBelowTheTopOfTheTerminalsLastRow) {
+  if (Fonts() == nullptr) GTEST_SKIP() << "no console fonts in " << kFontFolder;
+  Screen screen = test::ScreenOf(IntervalPlot());
+  struct Case {
+    int terminal_rows, hidden_row, cell_width, cell_height;
+    int picture_rows;  // of the first, whole picture
+  };
+  const Case cases[] = {
+      {25, 0, 8, 16, 24}, {25, 0, 6, 13, 24}, {24, 25, 6, 13, 23}, {24, 1, 10, 20, 23},
+      {26, 0, 6, 13, 25}, {0, 0, 7, 15, 24},  // 0: the terminal's height is not known
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.terminal_rows) + " rows, cells " + std::to_string(c.cell_width) +
+                 " x " + std::to_string(c.cell_height));
+    Renderer renderer({.graphics = Graphics::kSixel,
+                       .cell_width = c.cell_width,
+                       .cell_height = c.cell_height,
+                       .fonts = Fonts()});
+    renderer.SetTerminalRows(c.terminal_rows);
+    Screen changing = screen;
+    std::string bytes = renderer.Update(changing, c.hidden_row);
+    const std::vector<Placed> first = PicturesOf(bytes);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].height, c.picture_rows * c.cell_height);
+    // Later updates everywhere on the screen, the last rows too.
+    for (int y = 0; y < 200; y += 7) changing.Pixels().Set(300 + y % 50, y, 1);
+    changing.Touch();
+    bytes += renderer.Update(changing, c.hidden_row);
+    const int rows = c.terminal_rows > 0 ? c.terminal_rows : 25;
+    const int last_row_top = (rows - 1) * c.cell_height;
+    for (const Placed& picture : PicturesOf(bytes)) {
+      const int top = (picture.row - 1) * c.cell_height;
+      const int last_band = top + (picture.height - 1) / 6 * 6;
+      EXPECT_LE(last_band, last_row_top) << "a picture at row " << picture.row;
+    }
+  }
 }
 
 // The renderer shows a graphics screen as a picture and the text screen as cells, clearing the
