@@ -215,6 +215,37 @@ TEST_F(ProgramOnATerminal, HelpCommandLeavesNothingBehind) {
   EXPECT_FALSE(emulator_.Contains("ovhelp wrote this")) << "left on the user's screen";
 }
 
+// F1 with no help viewer to be found: the shell's "not found" is gone with the redraw, and the
+// program's own message says what happened until a key is pressed.
+TEST_F(ProgramOnATerminal, HelpKeyWithoutTheViewerSaysSo) {
+  std::filesystem::create_directory(dir_.PathOf("empty"));
+  TempDir model_dir;
+  RunOptions options;
+  options.command_status = 127;
+  const RunResult model = RunLvsimu(
+      model_dir.path(), "{Enter}{snap menu}{F1}{snap message}{Enter}{snap after}{Esc}", options);
+  Start(TestEnv({{"PATH", dir_.PathOf("empty")}}));
+  WaitForNotice();
+  if (HasFatalFailure()) return;
+  session_.Send("\r");
+  ASSERT_TRUE(session_.ReadUntil([&] { return emulator_.Difference(model.Snap("menu")).empty(); },
+                                 kStartTimeoutMs));
+  session_.Send("\x1bOP");  // F1
+  EXPECT_TRUE(session_.ReadUntil(
+      [&] { return emulator_.Difference(model.Snap("message")).empty(); }, kKeyTimeoutMs))
+      << emulator_.Difference(model.Snap("message")) << "\nthe screen shows:\n"
+      << emulator_.Text();
+  EXPECT_TRUE(emulator_.Contains("ovhelp"));
+  session_.Send("\r");
+  EXPECT_TRUE(session_.ReadUntil([&] { return emulator_.Difference(model.Snap("after")).empty(); },
+                                 kKeyTimeoutMs))
+      << emulator_.Difference(model.Snap("after")) << "\nthe screen shows:\n"
+      << emulator_.Text();
+  session_.Send("\x1b");
+  ASSERT_TRUE(session_.WaitExit(kKeyTimeoutMs));
+  ExpectTerminalAsItWas();
+}
+
 // F1 with the real help viewer found on PATH: it shows the help, Esc leaves it, and the
 // program's menu is back.
 TEST_F(ProgramOnATerminal, HelpKeyWithTheRealViewerComesBackToTheMenu) {
