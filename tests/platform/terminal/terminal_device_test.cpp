@@ -551,6 +551,8 @@ TEST_F(TerminalDeviceTest, GraphicsAsTheTerminalAnswers) {
       {"a sixel terminal", "", "x\x1b[6;20;10t\x1b[?64;1;2;4;6c", true, true, "\"1;1;800;480"},
       {"a sixel terminal that does not tell its cell size", "", "x\x1b[?62;4c", true, true,
        "\"1;1;640;384"},
+      {"a sixel terminal claiming cells of 256 x 256: not believed", "",
+       "x\x1b[6;256;256t\x1b[?64;4c", true, true, "\"1;1;640;384"},
       {"a terminal without sixel", "", "x\x1b[?65;1;9c", true, false, ""},
       {"a terminal that does not answer", "", "", true, false, ""},
       {"braille asked for", "braille", "", false, false, ""},
