@@ -55,11 +55,17 @@ constexpr char32_t kUpperHalf = U'▀';
 constexpr char32_t kLowerHalf = U'▄';
 constexpr char32_t kFullBlock = U'█';
 
-bool IsBlank(char32_t ch) { return ch == U' '; }
+// What the renderer keeps of a cell it erased: a blank, but not a written one (which the
+// terminal's selection copies as a trailing space).
+constexpr char32_t kErased = 0;
 
-// Two glyphs the terminal shows the same: a blank's foreground shows nothing.
+bool IsBlank(char32_t ch) { return ch == U' ' || ch == kErased; }
+
+// Two glyphs the terminal shows the same: a blank's foreground shows nothing, and a written
+// blank looks like an erased one.
 bool SameLook(const Glyph& a, const Glyph& b) {
-  return a.ch == b.ch && a.bg == b.bg && (a.fg == b.fg || IsBlank(a.ch));
+  return (a.ch == b.ch || (IsBlank(a.ch) && IsBlank(b.ch))) && a.bg == b.bg &&
+         (a.fg == b.fg || IsBlank(a.ch));
 }
 
 // Where a graphics cell's pixels lie and which are lit.
@@ -338,13 +344,19 @@ void Renderer::DrawCells(std::string& out, const Frame& frame, int hidden_row, i
   for (int row = first_row; row <= rows; ++row) {
     const Glyph* cells = &frame[(ModelRowOf(row, hidden_row) - 1) * kScreenColumns];
     const Glyph* shown = &last_[(row - 1) * kScreenColumns];
-    // The blanks that end the row in one background (not in reverse video, which an erase
-    // does not give), where an erase gives that background.
+    // The blanks that end the row, in any backgrounds (without colour not in reverse video,
+    // which an erase does not give), where an erase gives the background in force.
     int tail = kScreenColumns + 1;
-    const std::uint8_t tail_bg = cells[kScreenColumns - 1].bg;
-    if (options_.erase_fills &&
-        (options_.colours != ColourMode::kNone || tail_bg == kPlainBackground)) {
-      while (tail > 1 && IsBlank(cells[tail - 2].ch) && cells[tail - 2].bg == tail_bg) --tail;
+    if (options_.erase_fills) {
+      while (tail > 1 && IsBlank(cells[tail - 2].ch) &&
+             (options_.colours != ColourMode::kNone || cells[tail - 2].bg == kPlainBackground)) {
+        --tail;
+      }
+    }
+    // Blanks that stay erased where they are not written now.
+    std::array<bool, kScreenColumns + 1> erased{};
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      erased[column] = valid_ && shown[column - 1].ch == kErased;
     }
     for (int column = 1; column < tail; ++column) {
       const Glyph& glyph = cells[column - 1];
@@ -360,32 +372,46 @@ void Renderer::DrawCells(std::string& out, const Frame& frame, int hidden_row, i
                   (gap.fg == fg_ || IsBlank(gap.ch));
         }
         if (cheap) {
-          for (int c = cursor_column_; c < column; ++c) out += static_cast<char>(cells[c - 1].ch);
+          for (int c = cursor_column_; c < column; ++c) {
+            out += static_cast<char>(cells[c - 1].ch);
+            erased[c] = false;
+          }
           cursor_column_ = column;
         }
       }
       MoveTo(out, row, column);
       SetColours(out, glyph);
       AppendGlyph(out, glyph.ch);
+      erased[column] = false;
       // After the last column the terminal holds a pending wrap: its position is not reliable.
       cursor_column_ = column < kScreenColumns ? column + 1 : -1;
     }
     // The blank rest of the row is erased rather than written: fewer bytes, and text selected
-    // in the terminal has no trailing spaces. Erased as so many characters (ECH), not to the
-    // end of the line: in a terminal wider than 80 columns the margin keeps its colours.
-    int erase_from = valid_ ? 0 : tail;
+    // in the terminal has no trailing spaces. Erased from the first cell that is not already
+    // erased in its background (a blank written before, on another screen, is erased too), as
+    // so many characters (ECH) for each run of one background: not to the end of the line, so
+    // that in a terminal wider than 80 columns the margin keeps its colours.
+    int erase_from = 0;
     for (int column = tail; column <= kScreenColumns && erase_from == 0; ++column) {
-      if (!SameLook(cells[column - 1], shown[column - 1])) erase_from = column;
+      const Glyph& was = shown[column - 1];
+      if (!valid_ || was.ch != kErased || was.bg != cells[column - 1].bg) erase_from = column;
     }
-    if (erase_from > 0 && erase_from <= kScreenColumns) {
-      MoveTo(out, row, erase_from);
+    for (int column = erase_from; column > 0 && column <= kScreenColumns;) {
+      int end = column;
+      while (end < kScreenColumns && cells[end].bg == cells[column - 1].bg) ++end;
+      MoveTo(out, row, column);
       // Only the background matters to an erase: the foreground in force stays.
-      Glyph erase = cells[erase_from - 1];
+      Glyph erase = cells[column - 1];
       if (fg_ >= 0) erase.fg = static_cast<std::uint8_t>(fg_);
       SetColours(out, erase);
-      out += "\x1b[" + std::to_string(kScreenColumns + 1 - erase_from) + "X";
+      out += "\x1b[" + std::to_string(end - column + 1) + "X";
+      column = end + 1;
     }
     std::copy(cells, cells + kScreenColumns, last_.begin() + (row - 1) * kScreenColumns);
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (column >= tail || erased[column])
+        last_[(row - 1) * kScreenColumns + column - 1].ch = kErased;
+    }
   }
 }
 

@@ -122,6 +122,14 @@ class Emulator {
 
   bool Contains(const std::string& utf8) const { return Text().find(utf8) != std::string::npos; }
 
+  // The character of a cell as the terminal holds it: 0 for an erased cell, unlike a written
+  // blank (row and column from 1).
+  std::uint32_t RawChar(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell.chars[0];
+  }
+
   // Row and column of the cursor, from 1.
   std::pair<int, int> Cursor() const {
     VTermPos pos{};

@@ -13,6 +13,7 @@
 #include "tests/platform/terminal/emulator.h"
 #include "tests/platform/terminal/printers.h"
 #include "tests/platform/terminal/pty_session.h"
+#include "tests/platform/terminal/screen_of.h"
 #include "tests/support/driver.h"
 
 namespace lv::test {
@@ -98,6 +99,35 @@ TEST_P(RendererInEmulator, ShowsTheModelAfterEveryUpdate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, RendererInEmulator, ::testing::ValuesIn(kColourCases), NameOf);
+
+// From the menu to the list of database files and on: no row of the terminal ends in a
+// written blank (which the terminal's selection copies as a trailing space), though the menu
+// drew blanks where the list has its ends.
+TEST(RendererAfterAListing, NoRowEndsInAWrittenBlank) {
+  TempDir dir;
+  dir.Write("LVMENU.INI", "LVSTAT,\"Descriptive Statistics\"\r\n");
+  for (const char* name :
+       {"big-count.dbf", "gdal.dbf", "libreoffice.dbf", "pydbf.dbf", "shp.dbf"}) {
+    dir.Write(name, "not read");
+  }
+  const RunResult run = RunLvsimu(dir.path(), "{snap menu}e{Enter}{snap list}{Enter}{snap again}");
+  terminal::Renderer renderer({.colours = terminal::ColourMode::k256});
+  Emulator emulator(terminal::ColourMode::k256);
+  for (const char* name : {"menu", "list", "again"}) {
+    const Snapshot& snap = run.Snap(name);
+    const std::string bytes = renderer.Update(ScreenOf(snap));
+    emulator.Feed(bytes.data(), bytes.size());
+    ASSERT_EQ(emulator.Difference(snap), "") << name;
+    for (int row = 1; row <= 25; ++row) {
+      int last = 0;
+      for (int column = 1; column <= 80; ++column) {
+        if (emulator.RawChar(row, column) != 0) last = column;
+      }
+      EXPECT_TRUE(last == 0 || emulator.RawChar(row, last) != U' ')
+          << name << ": row " << row << " ends in a written blank at column " << last;
+    }
+  }
+}
 
 class TerminalEndToEnd : public ::testing::TestWithParam<ColourCase> {
  protected:
