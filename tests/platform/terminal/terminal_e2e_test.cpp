@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/frontends/terminal/renderer.h"
+#include "platform/frontends/terminal/terminfo.h"
 #include "tests/platform/terminal/emulator.h"
 #include "tests/platform/terminal/printers.h"
 #include "tests/platform/terminal/pty_session.h"
@@ -99,6 +101,39 @@ TEST_P(RendererInEmulator, ShowsTheModelAfterEveryUpdate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, RendererInEmulator, ::testing::ValuesIn(kColourCases), NameOf);
+
+// In a locale without UTF-8, on a terminal whose terminfo entry has a line-drawing set (GNU
+// screen's): the menu's frames and double lines are lines on the screen, not + - |.
+TEST(RendererInEmulatorAscii, FramesThroughTheLineDrawingSet) {
+  const std::optional<terminal::Terminfo> screen =
+      terminal::LoadTerminfo("screen", {kTerminfoFixtures});
+  ASSERT_TRUE(screen);
+  TempDir dir;
+  const RunResult run = RunLvsimu(dir.path(), "{Enter}{snap menu}{Esc}");
+  const Snapshot& menu = run.Snap("menu");
+  terminal::Renderer renderer({.colours = terminal::ColourMode::k256,
+                               .charset = terminal::Charset::kAscii,
+                               .line_drawing = terminal::LineDrawingOf(*screen)});
+  Emulator emulator(terminal::ColourMode::k256);
+  const std::string bytes = renderer.Update(ScreenOf(menu));
+  for (unsigned char c : bytes) ASSERT_LT(c, 0x80) << "nothing above ASCII is sent";
+  emulator.Feed(bytes.data(), bytes.size());
+  int lines = 0;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const char32_t model = cp437::ToUnicode(menu.At(row, column).ch);
+      const std::uint32_t shown = emulator.RawChar(row, column);
+      if (model == U'┌' || model == U'─' || model == U'═' || model == U'│') {
+        EXPECT_TRUE(shown >= 0x2500 && shown <= 0x257f)
+            << "row " << row << ", column " << column << ": U+" << std::hex << shown;
+        ++lines;
+      }
+    }
+  }
+  EXPECT_GT(lines, 100);
+  EXPECT_EQ(emulator.RawChar(1, 1), static_cast<std::uint32_t>(cp437::ToUnicode(menu.At(1, 1).ch)))
+      << "text stays text after the lines";
+}
 
 // From the menu to the list of database files and on: no row of the terminal ends in a
 // written blank (which the terminal's selection copies as a trailing space), though the menu
