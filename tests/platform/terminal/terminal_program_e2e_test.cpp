@@ -32,10 +32,20 @@ constexpr char kLeaveAndShowCursor[] = "\x1b[?1049l\x1b[?25h";
 using Env = std::vector<std::pair<std::string, std::string>>;
 
 // The terminal as a test wants it, whatever the machine's settings; `more` adds or overrides.
+// xterm's terminfo entry as ncurses ships it, whatever the machine has installed.
+const std::string kTerminfoFixtures = std::string(LV_SOURCE_DIR) + "/tests/fixtures/terminfo";
+
 Env TestEnv(const Env& more = {}) {
-  Env env = {{"TERM", "xterm"},  {"COLORTERM", ""},          {"NO_COLOR", ""},
-             {"LV_CHARSET", ""}, {"LV_GRAPHICS", "braille"}, {"ESCDELAY", ""},
-             {"LC_ALL", ""},     {"LC_CTYPE", ""},           {"LANG", "C.UTF-8"}};
+  Env env = {{"TERM", "xterm"},
+             {"COLORTERM", ""},
+             {"NO_COLOR", ""},
+             {"LV_CHARSET", ""},
+             {"LV_GRAPHICS", "braille"},
+             {"ESCDELAY", ""},
+             {"LC_ALL", ""},
+             {"LC_CTYPE", ""},
+             {"LANG", "C.UTF-8"},
+             {"TERMINFO", kTerminfoFixtures}};
   env.insert(env.end(), more.begin(), more.end());
   return env;
 }
@@ -93,7 +103,8 @@ class ProgramOnATerminal : public ::testing::Test {
 };
 
 // A locale whose character set is not UTF-8 gets nothing above ASCII, the frames and the
-// graphics included; LV_CHARSET overrides the locale either way.
+// graphics included (the frames through xterm's line-drawing set); LV_CHARSET overrides the
+// locale either way.
 struct CharsetCase {
   const char* name;
   const char* lang;
@@ -126,7 +137,8 @@ TEST_P(LocaleCharset, IsFollowed) {
     EXPECT_TRUE(braille) << "braille dots in the plot";
   } else {
     EXPECT_EQ(above_ascii, 0u);
-    EXPECT_NE(session_.output().find("+--"), std::string::npos);
+    EXPECT_NE(session_.output().find("\x1b(0lqq"), std::string::npos);
+    EXPECT_EQ(session_.output().find("+--"), std::string::npos);
   }
 }
 
