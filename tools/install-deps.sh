@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev               # the tests
   libbenchmark-dev                        # the benchmarks
   libvterm-dev                            # the terminal front end's test: a terminal emulator
+  screen                                  # a terminal test runs LVSIMU inside GNU screen
   libsdl2-dev zlib1g-dev                  # the window front end; zlib reads the .psf.gz fonts
   libpng-dev                              # screen pictures as PNG files
   console-data console-setup-linux        # the console fonts of the window and the pictures

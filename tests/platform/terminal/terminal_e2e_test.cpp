@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -133,6 +135,52 @@ TEST(RendererInEmulatorAscii, FramesThroughTheLineDrawingSet) {
   EXPECT_GT(lines, 100);
   EXPECT_EQ(emulator.RawChar(1, 1), static_cast<std::uint32_t>(cp437::ToUnicode(menu.At(1, 1).ch)))
       << "text stays text after the lines";
+}
+
+// LVSIMU inside a real GNU screen with its default settings (no defbce, no altscreen), shown
+// on a terminal emulator: the menu's colours are whole, with no holes of the default
+// background where blanks were erased or skipped.
+TEST(InGnuScreen, TheMenuShowsWhole) {
+  const std::string screen_program = "/usr/bin/screen";
+  if (::access(screen_program.c_str(), X_OK) != 0) {
+    GTEST_SKIP() << "GNU screen is not installed (Debian: apt-get install screen)";
+  }
+  TempDir model_dir;
+  const RunResult model = RunLvsimu(model_dir.path(), "{Enter}{snap menu}{Esc}");
+  TempDir dir;
+  dir.Write("screenrc", "startup_message off\n");
+  std::filesystem::create_directory(dir.PathOf("sockets"));
+  std::filesystem::permissions(dir.PathOf("sockets"), std::filesystem::perms::owner_all);
+  PtySession session;
+  Emulator emulator(terminal::ColourMode::k256);
+  std::string error;
+  ASSERT_TRUE(session.Start(screen_program, "screen", dir.path(),
+                            {{"TERM", "xterm-256color"},
+                             {"COLORTERM", ""},
+                             {"NO_COLOR", ""},
+                             {"STY", ""},
+                             {"TMUX", ""},
+                             {"SCREENDIR", dir.PathOf("sockets")},
+                             {"TERMINFO", kTerminfoFixtures},
+                             {"ESCDELAY", ""},
+                             {"LV_CHARSET", ""},
+                             {"LV_GRAPHICS", "braille"},
+                             {"LC_ALL", ""},
+                             {"LC_CTYPE", ""},
+                             {"LANG", "C.UTF-8"}},
+                            &error, {}, {"-c", dir.PathOf("screenrc"), kLvsimu}))
+      << error;
+  session.SetSink([&](const char* bytes, std::size_t n) { emulator.Feed(bytes, n); });
+  ASSERT_TRUE(session.ReadUntil([&] { return emulator.Contains("LVMENU.INI"); }, kStartTimeoutMs))
+      << "the screen shows:\n"
+      << emulator.Text();
+  session.Send("\r");
+  EXPECT_TRUE(session.ReadUntil([&] { return emulator.Difference(model.Snap("menu")).empty(); },
+                                kStartTimeoutMs))
+      << emulator.Difference(model.Snap("menu")) << "\nthe screen shows:\n"
+      << emulator.Text();
+  session.Send("\x1b");
+  EXPECT_TRUE(session.WaitExit(kKeyTimeoutMs)) << "screen did not end with the program";
 }
 
 // From the menu to the list of database files and on: no row of the terminal ends in a
