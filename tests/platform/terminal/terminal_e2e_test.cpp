@@ -137,30 +137,48 @@ TEST(RendererInEmulatorAscii, FramesThroughTheLineDrawingSet) {
       << "text stays text after the lines";
 }
 
-// LVSIMU inside a real GNU screen with its default settings (no defbce, no altscreen), shown
-// on a terminal emulator: the menu's colours are whole, with no holes of the default
-// background where blanks were erased or skipped.
-TEST(InGnuScreen, TheMenuShowsWhole) {
-  const std::string screen_program = "/usr/bin/screen";
-  if (::access(screen_program.c_str(), X_OK) != 0) {
-    GTEST_SKIP() << "GNU screen is not installed (Debian: apt-get install screen)";
+// LVSIMU inside a real terminal multiplexer, shown on a terminal emulator: GNU screen with its
+// default settings (no defbce, no altscreen) and tmux (its status line off, for 25 rows): the
+// menu's colours are whole, with no holes of the default background where blanks were erased
+// or skipped.
+struct Multiplexer {
+  const char* name;
+  const char* program;
+  const char* config_name;
+  const char* config;
+};
+class InMultiplexer : public ::testing::TestWithParam<Multiplexer> {};
+std::string MultiplexerName(const ::testing::TestParamInfo<Multiplexer>& param) {
+  return param.param.name;
+}
+
+TEST_P(InMultiplexer, TheMenuShowsWhole) {
+  const Multiplexer& m = GetParam();
+  if (::access(m.program, X_OK) != 0) {
+    GTEST_SKIP() << m.name << " is not installed (Debian: apt-get install " << m.name << ")";
   }
   TempDir model_dir;
   const RunResult model = RunLvsimu(model_dir.path(), "{Enter}{snap menu}{Esc}");
   TempDir dir;
-  dir.Write("screenrc", "startup_message off\n");
+  dir.Write(m.config_name, m.config);
   std::filesystem::create_directory(dir.PathOf("sockets"));
   std::filesystem::permissions(dir.PathOf("sockets"), std::filesystem::perms::owner_all);
+  const std::vector<std::string> args =
+      std::string(m.name) == "screen"
+          ? std::vector<std::string>{"-c", dir.PathOf(m.config_name), kLvsimu}
+          : std::vector<std::string>{
+                "-f", dir.PathOf(m.config_name), "-L", "lvtest", "new-session", kLvsimu};
   PtySession session;
   Emulator emulator(terminal::ColourMode::k256);
   std::string error;
-  ASSERT_TRUE(session.Start(screen_program, "screen", dir.path(),
+  ASSERT_TRUE(session.Start(m.program, m.name, dir.path(),
                             {{"TERM", "xterm-256color"},
                              {"COLORTERM", ""},
                              {"NO_COLOR", ""},
                              {"STY", ""},
                              {"TMUX", ""},
                              {"SCREENDIR", dir.PathOf("sockets")},
+                             {"TMUX_TMPDIR", dir.PathOf("sockets")},
                              {"TERMINFO", kTerminfoFixtures},
                              {"ESCDELAY", ""},
                              {"LV_CHARSET", ""},
@@ -168,7 +186,7 @@ TEST(InGnuScreen, TheMenuShowsWhole) {
                              {"LC_ALL", ""},
                              {"LC_CTYPE", ""},
                              {"LANG", "C.UTF-8"}},
-                            &error, {}, {"-c", dir.PathOf("screenrc"), kLvsimu}))
+                            &error, {}, args))
       << error;
   session.SetSink([&](const char* bytes, std::size_t n) { emulator.Feed(bytes, n); });
   ASSERT_TRUE(session.ReadUntil([&] { return emulator.Contains("LVMENU.INI"); }, kStartTimeoutMs))
@@ -180,8 +198,15 @@ TEST(InGnuScreen, TheMenuShowsWhole) {
       << emulator.Difference(model.Snap("menu")) << "\nthe screen shows:\n"
       << emulator.Text();
   session.Send("\x1b");
-  EXPECT_TRUE(session.WaitExit(kKeyTimeoutMs)) << "screen did not end with the program";
+  EXPECT_TRUE(session.WaitExit(kKeyTimeoutMs)) << m.name << " did not end with the program";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Multiplexers, InMultiplexer,
+    ::testing::Values(Multiplexer{"screen", "/usr/bin/screen", "screenrc", "startup_message off\n"},
+                      Multiplexer{"tmux", "/usr/bin/tmux", "tmux.conf", "set -g status off\n"}),
+    MultiplexerName);
+});
 
 // From the menu to the list of database files and on: no row of the terminal ends in a
 // written blank (which the terminal's selection copies as a trailing space), though the menu
