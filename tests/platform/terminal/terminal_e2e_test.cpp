@@ -206,7 +206,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Multiplexer{"screen", "/usr/bin/screen", "screenrc", "startup_message off\n"},
                       Multiplexer{"tmux", "/usr/bin/tmux", "tmux.conf", "set -g status off\n"}),
     MultiplexerName);
-});
 
 // From the menu to the list of database files and on: no row of the terminal ends in a
 // written blank (which the terminal's selection copies as a trailing space), though the menu
