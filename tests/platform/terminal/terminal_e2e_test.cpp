@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -140,7 +141,7 @@ TEST(RendererInEmulatorAscii, FramesThroughTheLineDrawingSet) {
 // LVSIMU inside a real terminal multiplexer, shown on a terminal emulator: GNU screen with its
 // default settings (no defbce, no altscreen) and tmux (its status line off, for 25 rows): the
 // menu's colours are whole, with no holes of the default background where blanks were erased
-// or skipped.
+// or skipped; after it, the shell's next line comes below, nothing of the menu left around it.
 struct Multiplexer {
   const char* name;
   const char* program;
@@ -152,7 +153,7 @@ std::string MultiplexerName(const ::testing::TestParamInfo<Multiplexer>& param) 
   return param.param.name;
 }
 
-TEST_P(InMultiplexer, TheMenuShowsWhole) {
+TEST_P(InMultiplexer, TheMenuShowsWholeAndTheShellComesBelow) {
   const Multiplexer& m = GetParam();
   if (::access(m.program, X_OK) != 0) {
     GTEST_SKIP() << m.name << " is not installed (Debian: apt-get install " << m.name << ")";
@@ -163,11 +164,11 @@ TEST_P(InMultiplexer, TheMenuShowsWhole) {
   dir.Write(m.config_name, m.config);
   std::filesystem::create_directory(dir.PathOf("sockets"));
   std::filesystem::permissions(dir.PathOf("sockets"), std::filesystem::perms::owner_all);
-  const std::vector<std::string> args =
-      std::string(m.name) == "screen"
-          ? std::vector<std::string>{"-c", dir.PathOf(m.config_name), kLvsimu}
-          : std::vector<std::string>{
-                "-f", dir.PathOf(m.config_name), "-L", "lvtest", "new-session", kLvsimu};
+  // The program, then what a shell would show next, in the multiplexer's window.
+  const std::string shell_line = kLvsimu + "; echo PROMPT-HERE; sleep 10";
+  std::vector<std::string> args = {"-f", dir.PathOf(m.config_name), "-L", "lvtest", "new-session"};
+  if (std::string(m.name) == "screen") args = {"-c", dir.PathOf(m.config_name)};
+  args.insert(args.end(), {"/bin/sh", "-c", shell_line});
   PtySession session;
   Emulator emulator(terminal::ColourMode::k256);
   std::string error;
@@ -198,7 +199,17 @@ TEST_P(InMultiplexer, TheMenuShowsWhole) {
       << emulator.Difference(model.Snap("menu")) << "\nthe screen shows:\n"
       << emulator.Text();
   session.Send("\x1b");
-  EXPECT_TRUE(session.WaitExit(kKeyTimeoutMs)) << m.name << " did not end with the program";
+  ASSERT_TRUE(session.ReadUntil([&] { return emulator.Contains("PROMPT-HERE"); }, kKeyTimeoutMs))
+      << "the screen shows:\n"
+      << emulator.Text();
+  EXPECT_FALSE(emulator.Contains("List values")) << "the menu is left:\n" << emulator.Text();
+  if (std::string(m.name) == "screen") {
+    // No alternate screen: the program cleared the screen and left the cursor on the last line.
+    const std::string text = emulator.Text();
+    const std::size_t line =
+        std::count(text.begin(), text.begin() + text.find("PROMPT-HERE"), '\n');
+    EXPECT_GE(line + 1, 24u) << "the screen shows:\n" << text;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
