@@ -1,11 +1,13 @@
 // Generating a data set: up to ten random variables and up to 5000 records, written as a new
 // database.
+#include "db/generation.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "db/databases.h"
+#include "platform/dos_text.h"
 #include "platform/numbers.h"
 #include "sim/variates.h"
 
@@ -47,17 +49,16 @@ std::optional<int> AskVariableCount(ui::Toolkit& toolkit) {
 
 // 2a. The distribution of variable v, from the pick list.
 std::optional<int> AskDistribution(ui::Toolkit& toolkit, int v) {
-  ui::PickListArgs list{
-      .Items = {"Normal Distribution", "Uniform Distribuion", "Exponential Distribution"},
-      .WinRows = 6,
-      .WinTop = 7,
-      .WinWidth = 45,
-      .WinLeft = 16,
-      .ListTitle = "For variable number " + NumberText(v) + " Choose PDF to Use",
-      .ListFooter = "",
-      .PlainBar = false,
-      .LetterSelect = true,
-      .CursorRow = 1};
+  ui::PickListArgs list{.Items = sim::kDistributionNames,
+                        .WinRows = 6,
+                        .WinTop = 7,
+                        .WinWidth = 45,
+                        .WinLeft = 16,
+                        .ListTitle = "For variable number " + NumberText(v) + " Choose PDF to Use",
+                        .ListFooter = "",
+                        .PlainBar = false,
+                        .LetterSelect = true,
+                        .CursorRow = 1};
   const ui::PickListResult chosen = toolkit.PickList(list);
   toolkit.ClearArea();
   if (chosen.ResultCode == ui::PickResult::kEsc) return std::nullopt;
@@ -72,8 +73,8 @@ bool UsableParameters(const VariableSpec& spec) {
 }
 
 // 2b. The two parameters of a normal or uniform variable, "P1,P2": an answer without a comma,
-// or with parameters whose values would overflow, is met with the try-again window and asked
-// again.
+// or with parameters whose values would overflow, is met with a try-again window that says
+// which, and asked again.
 std::optional<VariableSpec> AskParameters(ui::Toolkit& toolkit, int v, int kind) {
   const bool normal = kind == kNormal;
   for (;;) {
@@ -85,16 +86,18 @@ std::optional<VariableSpec> AskParameters(ui::Toolkit& toolkit, int v, int kind)
     const ui::InputOutcome answer = toolkit.InputWindow(args);
     if (answer.InputResult.empty()) return std::nullopt;
     const std::size_t comma = answer.InputResult.find(',');
+    std::string refusal =
+        normal ? "Try again, enter mean, comma, s.d." : "Try again, enter min, comma, max.";
     if (comma != std::string::npos) {
       const VariableSpec spec{
           .DistributionKind = kind,
           .P1 = static_cast<float>(ReadNumber(answer.InputResult)),
           .P2 = static_cast<float>(ReadNumber(answer.InputResult.substr(comma + 1)))};
       if (UsableParameters(spec)) return spec;
+      refusal = "Try again, the values are too large for the fields.";
     }
     toolkit.ClearArea();
-    toolkit.MessageWindow(
-        "", normal ? "Try again, enter mean, comma, s.d." : "Try again, enter min, comma, max.");
+    toolkit.MessageWindow("", refusal);
     toolkit.ClearArea();
   }
 }
@@ -169,10 +172,10 @@ float DrawValue(Machine& machine, const VariableSpec& spec) {
 }
 
 // 5-7. Writes the database `name`.dbf: header, the records drawn record by record (within a
-// record in variable order), the record count, and closes it. The new file is written beside a
-// file of the same name and replaces it only once complete, so an interruption or a full disk
-// leaves the earlier file as it was. The message window says what is happening, on the screen
-// before the first record is drawn.
+// record in variable order), the record count, and closes it. The new file replaces a file of
+// the same name only once complete, so an interruption while it is made or a full disk leaves
+// the earlier file as it was. The message window says what is happening, on the screen before
+// the first record is drawn.
 void WriteDataSet(Machine& machine, ui::Toolkit& toolkit, const std::string& name,
                   const std::vector<VariableSpec>& specs, std::uint16_t records) {
   // Every file is closed first, so no database stays open whatever happens next.
@@ -181,8 +184,12 @@ void WriteDataSet(Machine& machine, ui::Toolkit& toolkit, const std::string& nam
   BlockFile& file = machine.Blocks(kDatabaseChannel);
   const DatabaseInfo layout =
       WriteDatabaseHeader(file, GeneratedFields(specs.size()), 0, machine.LocalTime());
-  toolkit.ShowMessage("", "Generating Database... " + name);
-  machine.console().Present();
+  // A notice too wide for the screen is an error the report shows; the data set is written
+  // all the same, as every step goes on after a reported error.
+  machine.Step(kRefWriteDataSet, [&] {
+    toolkit.ShowMessage("", "Generating Database... " + name);
+    machine.Present();
+  });
 
   std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');
   for (int r = 1; r <= records; ++r) {
@@ -201,9 +208,7 @@ void WriteDataSet(Machine& machine, ui::Toolkit& toolkit, const std::string& nam
 std::string GeneratedDatabaseName(const std::string& answer, const std::string& data_path) {
   std::string name = answer;
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  name = dos_text::AsciiUpper(name);
   if (name.find(':') == std::string::npos) name = data_path + name;
   // The extension is cut from the last part of the name only, so that a "." in a folder name
   // (a data folder such as "../data/") stays.
@@ -213,7 +218,7 @@ std::string GeneratedDatabaseName(const std::string& answer, const std::string& 
   return name;
 }
 
-void Databases::GenerateDataSets() {
+void DataSetGenerator::GenerateDataSets() {
   const std::optional<int> count = AskVariableCount(toolkit_);
   if (!count) return;
   const std::optional<std::vector<VariableSpec>> specs = AskVariables(toolkit_, *count);
@@ -222,11 +227,10 @@ void Databases::GenerateDataSets() {
   if (!records) return;
   const std::optional<std::string> name = AskDatabaseName(toolkit_, settings_.DataPath);
   if (!name) return;
-  CurrentDatabase.Name = *name;
+  database_.NamedByGeneration(*name);
 
   // From here on nothing is asked. Whatever happens, no database is open afterwards.
   machine_.ClearScreen();
-  NoDatabase();
   const bool written = machine_.Step(
       kRefWriteDataSet, [&] { WriteDataSet(machine_, toolkit_, *name, *specs, *records); });
   if (!written) {

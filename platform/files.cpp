@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/dos_text.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
 
@@ -14,13 +15,7 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperText(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = Upper(c);
-  return result;
-}
+using dos_text::AsciiUpper;
 
 }  // namespace
 
@@ -36,16 +31,12 @@ FileStatus FileSystem::Status(const std::string& host_path) {
   }
 }
 
-void FileSystem::Rename(const std::string& from, const std::string& /*to*/) {
-  throw RuntimeError(kPathFileAccessError, from + ": cannot be renamed here");
-}
-
 void FileSystem::Remove(const std::string& host_path) {
   throw RuntimeError(kPathFileAccessError, host_path + ": cannot be removed here");
 }
 
-NewFile FileSystem::CreateBeside(const std::string& host_path) {
-  throw RuntimeError(kPathFileAccessError, host_path + ": no file can be made beside it here");
+std::unique_ptr<FileHandle> FileSystem::OpenReplacement(const std::string& host_path) {
+  throw RuntimeError(kPathFileAccessError, host_path + ": cannot be replaced here");
 }
 
 void WriteWholeFile(FileSystem& fs, const std::string& host_path, std::string_view bytes) {
@@ -60,6 +51,35 @@ void WriteWholeFile(FileSystem& fs, const std::string& host_path, std::string_vi
     } catch (const RuntimeError&) {
     }
     throw;
+  }
+}
+
+std::string WriteNewFile(FileSystem& fs, const std::string& folder,
+                         const std::function<std::string(int)>& name_of, int first,
+                         std::string_view bytes) {
+  for (int number = first;; ++number) {
+    const std::string name = name_of(number);
+    const std::string host_path = JoinHostPath(folder, name);
+    std::unique_ptr<FileHandle> file;
+    try {
+      file = fs.Open(host_path, OpenMode::kCreateNew);
+    } catch (const RuntimeError& error) {
+      // Taken since the caller looked: another program saved there first, or a link was put
+      // there. Either way it is not this file's to write.
+      if (error.code == kFileAlreadyExists && number < std::numeric_limits<int>::max()) continue;
+      throw;
+    }
+    try {
+      file->Write(0, bytes.data(), bytes.size());
+    } catch (const RuntimeError&) {
+      file.reset();
+      try {
+        fs.Remove(host_path);  // made by this call alone: no one else's file
+      } catch (const RuntimeError&) {
+      }
+      throw;
+    }
+    return name;
   }
 }
 
@@ -152,7 +172,8 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       star_n = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || Upper(pattern[p]) == Upper(name[n]))) {
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {
@@ -179,7 +200,7 @@ std::vector<std::string> MatchingFiles(FileSystem& fs, const std::string& root,
   std::vector<std::pair<std::string, std::string>> found;  // upper-cased name, name
   for (DirectoryEntry& entry : fs.List(host_dir)) {
     if (entry.is_directory || !MatchesPattern(name_pattern, entry.name)) continue;
-    found.emplace_back(UpperText(entry.name), std::move(entry.name));
+    found.emplace_back(AsciiUpper(entry.name), std::move(entry.name));
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> names;
@@ -465,7 +486,7 @@ void BlockFile::Sync() {
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
 }

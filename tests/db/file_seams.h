@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "db/databases.h"
+#include "db/generation.h"
+#include "db/listing.h"
+#include "db/open_database.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/frontends/headless/headless.h"
@@ -50,12 +52,9 @@ class ForwardingFileSystem : public FileSystem {
     return host_->List(host_dir);
   }
   FileStatus Status(const std::string& host_path) override { return host_->Status(host_path); }
-  NewFile CreateBeside(const std::string& host_path) override {
-    NewFile created = host_->CreateBeside(host_path);
-    created.file = Wrap(std::move(created.file), created.path, OpenMode::kReplace);
-    return created;
+  std::unique_ptr<FileHandle> OpenReplacement(const std::string& host_path) override {
+    return Wrap(host_->OpenReplacement(host_path), host_path, OpenMode::kReplace);
   }
-  void Rename(const std::string& from, const std::string& to) override { host_->Rename(from, to); }
   void Remove(const std::string& host_path) override { host_->Remove(host_path); }
 
  protected:
@@ -78,7 +77,7 @@ class ReadOnlyShare : public ForwardingFileSystem {
     }
     return ForwardingFileSystem::Open(host_path, mode);
   }
-  NewFile CreateBeside(const std::string& host_path) override {
+  std::unique_ptr<FileHandle> OpenReplacement(const std::string& host_path) override {
     throw RuntimeError(kPermissionDenied, host_path + ": read-only share");
   }
 };
@@ -171,15 +170,21 @@ struct SeamRig {
         posix(std::move(files)),
         host(front, posix),
         machine(front, host, {.current_dir = dir.path()}),
-        toolkit(machine, settings),
-        db(machine, toolkit, settings) {
+        toolkit(machine, settings) {
     settings.DataPath = data_path;
     machine.handlers().Push([this](const RuntimeError& error) { errors.push_back(error); });
   }
   // False when the activity waited for a key after the script ran out, or the program ended.
-  bool Run(void (Databases::*activity)()) {
+  bool Run(void (DataSetGenerator::*activity)()) {
+    return Run([&] { (generator.*activity)(); });
+  }
+  bool Run(void (DatabaseListing::*activity)()) {
+    return Run([&] { (listing.*activity)(); });
+  }
+  template <typename Action>
+  bool Run(Action&& action) {
     try {
-      (db.*activity)();
+      action();
       return true;
     } catch (const ScriptEnded&) {
       return false;
@@ -195,7 +200,9 @@ struct SeamRig {
   Machine machine;
   ui::Settings settings;
   ui::Toolkit toolkit;
-  Databases db;
+  CurrentDatabaseState database;
+  DataSetGenerator generator{machine, toolkit, settings, database};
+  DatabaseListing listing{machine, toolkit, settings, database};
   std::vector<RuntimeError> errors;
 };
 
