@@ -212,14 +212,27 @@ void SixelPainter::DrawTextCells(const Screen& screen, int hidden_row, int rows)
       if (tw == sw && cell_height_ == sh) continue;  // the frame's own pixels, one to one
       std::uint8_t* out = &next_.pixels[static_cast<std::size_t>(ty) * next_.width + tx];
       if (own_font && tw == 8) {
-        // The glyph's pixels over the plane's (which the model cleared under the text).
+        // The glyph's pixels over the plane's (which the model cleared under the text), each
+        // the plane's nearest pixel: the frame's pixels there hold its own glyph.
+        const PixelPlane& plane = screen.Pixels();
         std::uint32_t fg = ModeColour(info.mode, cell.attr & 0x0f);
         if (grey_) fg = Grey(fg);
         const std::uint8_t ink = Register(fg);
         const std::uint8_t* glyph = fonts_.ForHeight(cell_height_).Glyph(cell.ch);
         for (int r = 0; r < cell_height_; ++r) {
+          const int py =
+              ((model_row - 1) * cell_height_ + r) * plane.height / (kScreenRows * cell_height_);
           for (int b = 0; b < 8; ++b) {
-            if (glyph[r] & (0x80 >> b)) out[static_cast<std::size_t>(r) * next_.width + b] = ink;
+            std::uint8_t& pixel = out[static_cast<std::size_t>(r) * next_.width + b];
+            if (glyph[r] & (0x80 >> b)) {
+              pixel = ink;
+              continue;
+            }
+            const int px = (tx + b) * plane.width / next_.width;
+            std::uint32_t rgb =
+                plane.Contains(px, py) ? ModeColour(info.mode, plane.At(px, py)) : 0;
+            if (grey_) rgb = Grey(rgb);
+            pixel = Register(rgb);
           }
         }
         continue;

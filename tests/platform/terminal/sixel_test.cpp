@@ -163,6 +163,28 @@ TEST(Sixel, TextInSmallCellsLosesNoStroke) {
   EXPECT_EQ(AreaScaledCell(source_of('A'), 8, 0, 0, 8, 16, 8, 16), source_of('A'));
 }
 
+// In cells 8 pixels wide of a height the console fonts have (14 rows here), the text is drawn
+// with that font's glyphs, pixel for pixel, over the plot.
+TEST(Sixel, TextInCellsOfAFontsHeightIsThatFont) {
+  if (Fonts() == nullptr) GTEST_SKIP() << "no console fonts in " << kFontFolder;
+  const Screen screen = test::ScreenOf(IntervalPlot());
+  ASSERT_EQ(screen.At(1, 26).ch, 'P');  // "Plot of 95% CI of 100 samples"
+  SixelPainter painter(8, 14, *Fonts());
+  SixelCanvas canvas(640, 25 * 14, 8, 14);
+  ASSERT_EQ(canvas.Paint(painter.Update(screen, 0)), "");
+  const raster::CellFont& font = Fonts()->ForHeight(14);
+  for (int column : {26, 27, 28, 29}) {
+    const std::uint8_t* glyph = font.Glyph(screen.At(1, column).ch);
+    for (int y = 0; y < 14; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool lit = canvas.At((column - 1) * 8 + x, y) != SixelColourOf(0);
+        EXPECT_EQ(lit, (glyph[y] & (0x80 >> x)) != 0)
+            << "column " << column << ", " << x << "," << y;
+      }
+    }
+  }
+}
+
 // After the first picture only the cells that changed are sent: each run of rows with changes as
 // a picture as wide as its changed columns, at its first cell.
 TEST(Sixel, OnlyTheCellsThatChangedAreSentAgain) {
