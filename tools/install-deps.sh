@@ -15,7 +15,7 @@ packages=(
   xvfb                                    # the window front end's tests: a private X display
   libx11-dev                              # the window: destroyed or cut off from outside
   imagemagick                             # the picture tests: identify reads the PNG files
-  xterm mlterm xdotool                    # bench/terminal/sixel_screenshots.sh (not the tests)
+  xterm mlterm xdotool foot cage grim xwayland  # bench/terminal/sixel_screenshots.sh (not tests)
   python3-dbfread shapelib libshp-dev     # database interoperability tests and benchmark
   python3-dbf                             # another reader there: the header's update date
                                           # (gdal-bin and r-cran-foreign are read there too
