@@ -140,8 +140,9 @@ TEST(RendererInEmulatorAscii, FramesThroughTheLineDrawingSet) {
 
 // LVSIMU inside a real terminal multiplexer, shown on a terminal emulator: GNU screen with its
 // default settings (no defbce, no altscreen) and tmux (its status line off, for 25 rows): the
-// menu's colours are whole, with no holes of the default background where blanks were erased
-// or skipped; after it, the shell's next line comes below, nothing of the menu left around it.
+// menu's colours and item E's list are whole, with no holes of the default background where
+// blanks were erased or skipped; after it, the shell's next line comes below, nothing of the
+// menu left around it.
 struct Multiplexer {
   const char* name;
   const char* program;
@@ -159,7 +160,8 @@ TEST_P(InMultiplexer, TheMenuShowsWholeAndTheShellComesBelow) {
     GTEST_SKIP() << m.name << " is not installed (Debian: apt-get install " << m.name << ")";
   }
   TempDir model_dir;
-  const RunResult model = RunLvsimu(model_dir.path(), "{Enter}{snap menu}{Esc}");
+  const RunResult model =
+      RunLvsimu(model_dir.path(), "{Enter}{snap menu}e{Enter}{snap list}c{Enter}{snap back}{Esc}");
   TempDir dir;
   dir.Write(m.config_name, m.config);
   std::filesystem::create_directory(dir.PathOf("sockets"));
@@ -193,11 +195,20 @@ TEST_P(InMultiplexer, TheMenuShowsWholeAndTheShellComesBelow) {
   ASSERT_TRUE(session.ReadUntil([&] { return emulator.Contains("LVMENU.INI"); }, kStartTimeoutMs))
       << "the screen shows:\n"
       << emulator.Text();
-  session.Send("\r");
-  EXPECT_TRUE(session.ReadUntil([&] { return emulator.Difference(model.Snap("menu")).empty(); },
-                                kStartTimeoutMs))
-      << emulator.Difference(model.Snap("menu")) << "\nthe screen shows:\n"
-      << emulator.Text();
+  // The menu, item E's list of databases and its question, the menu again.
+  const struct {
+    const char* keys;
+    const char* snap;
+  } steps[] = {{"\r", "menu"}, {"e", nullptr}, {"\r", "list"}, {"c", nullptr}, {"\r", "back"}};
+  for (const auto& step : steps) {
+    session.Send(step.keys);
+    if (step.snap == nullptr) continue;
+    EXPECT_TRUE(session.ReadUntil(
+        [&] { return emulator.Difference(model.Snap(step.snap)).empty(); }, kStartTimeoutMs))
+        << step.snap << ": " << emulator.Difference(model.Snap(step.snap))
+        << "\nthe screen shows:\n"
+        << emulator.Text();
+  }
   session.Send("\x1b");
   ASSERT_TRUE(session.ReadUntil([&] { return emulator.Contains("PROMPT-HERE"); }, kKeyTimeoutMs))
       << "the screen shows:\n"
