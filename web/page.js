@@ -38,6 +38,7 @@ function fitScreen() {
   const stage = document.getElementById('stage');
   const full = document.fullscreenElement === stage;
   const ratio = window.devicePixelRatio || 1;
+  fittedRatio = ratio;
   // Below the screen: the key rows and the notice, outside full screen.
   let below = 0;
   if (!full) {
@@ -55,11 +56,22 @@ function fitScreen() {
   adviseLandscape();
 }
 
-// The canvas starts on a whole device pixel: half a pixel off, every pixel would be resampled.
+// The canvas starts on a whole device pixel: a fraction off, every pixel would be resampled.
+// The page lays out in 64ths of a CSS pixel, so the start is the nearest whole device pixel
+// that such a position can reach exactly (at 1.25, every fifth one).
 function alignScreen(ratio) {
   canvas.style.left = canvas.style.top = '0px';
   const box = canvas.getBoundingClientRect();
-  const offset = at => (Math.round(at * ratio) - at * ratio) / ratio;
+  const offset = at => {
+    const device = Math.round(at * ratio);
+    for (let step = 0; step < 64; ++step) {
+      for (const target of [device + step, device - step]) {
+        const css = Math.round(target / ratio * 64) / 64;
+        if (Math.abs(css * ratio - target) < 1e-6) return css - at;
+      }
+    }
+    return 0;
+  };
   canvas.style.left = offset(box.left + window.scrollX) + 'px';
   canvas.style.top = offset(box.top + window.scrollY) + 'px';
 }
@@ -73,15 +85,23 @@ function adviseLandscape() {
 }
 
 window.addEventListener('resize', fitScreen);
-// A zoom or a move to a screen of other scaling changes the device pixel ratio.
+// A zoom or a move to a screen of other scaling changes the device pixel ratio, and with it the
+// canvas's size in device pixels, without always resizing the window.
+let fittedRatio = window.devicePixelRatio;
+let ratioQuery = null;  // matches while the ratio is the one fitted (kept: it must not be collected)
 function watchPixelRatio() {
-  window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`)
-      .addEventListener('change', () => {
-        fitScreen();
-        watchPixelRatio();
-      }, {once: true});
+  ratioQuery = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+  ratioQuery.addEventListener('change', () => {
+    fitScreen();
+    watchPixelRatio();
+  }, {once: true});
 }
 watchPixelRatio();
+if (window.ResizeObserver) {
+  new ResizeObserver(() => {
+    if (window.devicePixelRatio !== fittedRatio) fitScreen();
+  }).observe(canvas, {box: 'device-pixel-content-box'});
+}
 document.addEventListener('fullscreenchange', () => {
   fitScreen();
   // In full screen Esc is the program's key, not the way out (where the browser lets a page
@@ -138,6 +158,8 @@ function interrupt() {
     lvPage.push('interrupt');
 }
 
+const typing = document.getElementById('typing');  // the touch keys' field
+
 function takeKey(event) {
   if (event.key === 'F11' && !event.ctrlKey && !event.altKey) {
     event.preventDefault();
@@ -152,11 +174,15 @@ function takeKey(event) {
   else lvPage.push(input);
 }
 canvas.addEventListener('keydown', takeKey);
-canvas.addEventListener('pointerdown', () => canvas.focus());
+// A click gives the screen the keyboard; a tap while the touch keys' field has it leaves it
+// there, with the system keyboard up.
+canvas.addEventListener('pointerdown', event => {
+  if (event.pointerType === 'touch' && document.activeElement === typing) event.preventDefault();
+  else canvas.focus();
+});
 
 // The buttons type their keys on the screen. The field of the touch keys keeps the system
 // keyboard up while it types into the program.
-const typing = document.getElementById('typing');
 for (const button of document.querySelectorAll('#keys button[data-key], #pad button[data-key]')) {
   // A tap on a button leaves the focus where it was (the field, and its keyboard, stay).
   button.addEventListener('pointerdown', event => event.preventDefault());
