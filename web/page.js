@@ -392,31 +392,67 @@ let mirrorTimer = null;
 const GRAPHICS_INTRO = 'A graphics screen (a plot), with this text:';
 const SELECTED = 'Selected: ';
 
+// The pieces of text of a row, as {row, start, end, text}: runs of it apart by three blanks or
+// more (columns of a table stay one piece when their gaps are narrower).
+function piecesOf(line, row) {
+  const pieces = [];
+  const plain = line.replace(DRAWING, ' ');
+  for (const match of plain.matchAll(/\S+(?: {1,2}\S+)*/g)) {
+    // A rule of dashes or the like underlines: it joins a label's rows, and says nothing.
+    const text = /^[-=_.*~]+$/.test(match[0]) ? '' : match[0];
+    pieces.push({row, start: match.index, end: match.index + match[0].length, text});
+  }
+  return pieces;
+}
+
+// A graphics screen's text is labels put around a plot: the pieces on adjoining rows that
+// overlap in their columns are one label (the results' column, a title), read together, in the
+// order of their first rows.
+function labelsOf(shown) {
+  const pieces = shown.text.flatMap((line, row) => piecesOf(line, row));
+  const label = pieces.map((_, i) => i);
+  const find = i => label[i] === i ? i : (label[i] = find(label[i]));
+  for (let i = 0; i < pieces.length; ++i) {
+    for (let j = 0; j < i; ++j) {
+      const [a, b] = [pieces[i], pieces[j]];
+      if (a.row - b.row === 1 && a.start < b.end && b.start < a.end) label[find(i)] = find(j);
+    }
+  }
+  const labels = new Map();
+  pieces.forEach((piece, i) => {
+    const root = find(i);
+    if (!labels.has(root)) labels.set(root, []);
+    labels.get(root).push(piece.text);
+  });
+  return [...labels.values()].map(texts => texts.filter(text => text).join(' '))
+      .filter(text => text);
+}
+
+// The screen's lines as they are read: a text screen's rows that hold text (the line under a
+// bar marked), a graphics screen's labels after a line that says what it is.
+function linesOf(shown) {
+  if (shown.mode !== 0) return [{text: GRAPHICS_INTRO}, ...labelsOf(shown).map(text => ({text}))];
+  const bars = barRows(shown);
+  const lines = [];
+  for (let row = 0; row < SCREEN_ROWS; ++row) {
+    const text = readable(shown.text[row]);
+    if (text !== '' && !/^[-=_.*~ ]+$/.test(text)) lines.push({text: bars.has(row) ? SELECTED + text : text, row,
+                                 current: bars.has(row)});
+  }
+  return lines;
+}
+
 function mirrorScreen(shown = shownScreen()) {
   clearTimeout(mirrorTimer);
   mirrorTimer = null;
   if (!shown || (mirrored && sameScreen(shown, mirrored))) return;
   mirrored = shown;
-  const bars = barRows(shown);
-  const rows = [];
-  if (shown.mode !== 0) {
-    const intro = document.createElement('p');
-    intro.textContent = GRAPHICS_INTRO;
-    rows.push(intro);
-  }
-  for (let row = 0; row < SCREEN_ROWS; ++row) {
-    const text = readable(shown.text[row]);
-    if (text === '') continue;
-    const line = document.createElement('p');
-    if (bars.has(row)) {
-      line.setAttribute('aria-current', 'true');
-      line.textContent = SELECTED + text;
-    } else {
-      line.textContent = text;
-    }
-    rows.push(line);
-  }
-  mirrorRows.replaceChildren(...rows);
+  mirrorRows.replaceChildren(...linesOf(shown).map(line => {
+    const element = document.createElement('p');
+    element.textContent = line.text;
+    if (line.current) element.setAttribute('aria-current', 'true');
+    return element;
+  }));
 }
 
 function sameScreen(a, b) {
@@ -450,10 +486,16 @@ function announcement(shown, before) {
   if (before && before.mode === shown.mode && changed.length === 1 && changed[0] === cursorRow &&
       before.cursor[0] === shown.cursor[0])
     return '';
+  // A new graphics screen: all of it; its labels changed since: those.
+  if (shown.mode !== 0) {
+    const labels = labelsOf(shown);
+    if (!before || before.mode === 0) return [GRAPHICS_INTRO, ...labels].join('\n');
+    const known = new Set(labelsOf(before));
+    return labels.filter(text => !known.has(text)).join('\n');
+  }
   const lines = changed.filter(row => !bars.has(row)).map(row => readable(shown.text[row]))
                     .filter(text => text !== '');
   for (const row of bars) lines.push(SELECTED + readable(shown.text[row]));
-  if (shown.mode !== 0 && (!before || before.mode === 0)) lines.unshift(GRAPHICS_INTRO);
   return lines.join('\n');
 }
 
