@@ -39,12 +39,12 @@ function fitScreen() {
   const full = document.fullscreenElement === stage;
   const ratio = window.devicePixelRatio || 1;
   fittedRatio = ratio;
-  // Below the screen: the key rows and the notice, outside full screen.
-  let below = 0;
-  if (!full) {
-    for (const id of ['keys', 'pad', 'notice'])
-      below += document.getElementById(id).offsetHeight + 8;
-    below += 24;
+  // Below the screen: the rows of keys and the notice that are shown (in full screen only the
+  // touch keys, and a notice that says something), and outside full screen a margin.
+  let below = full ? 0 : 24;
+  for (const id of ['keys', 'pad', 'notice']) {
+    const height = document.getElementById(id).offsetHeight;
+    if (height > 0) below += height + 8;
   }
   const width = stage.clientWidth - 16;
   const height = (full ? stage.clientHeight : window.innerHeight) - below;
@@ -229,6 +229,7 @@ focusNotice.addEventListener('click', () => canvas.focus());
 function showTouchKeys() {
   if (!document.getElementById('pad').hidden) return;
   document.getElementById('pad').hidden = false;
+  document.body.classList.add('touch');
   fitScreen();
 }
 if (navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches)
@@ -948,7 +949,7 @@ const lvPage = {
 };
 
 // For tests: the screen the page shows, as the scripted runner's snapshot, and the sound.
-window.lumaveroScreen = () => JSON.parse(UTF8ToString(Module._lv_web_screen_json()));
+window.lumaveroScreen = shownScreen;
 window.lumaveroSound = () => ({state: audio ? audio.state : 'none', notesPlayed});
 
 // The address may give the timer tick count and the date (?ticks=N&date=YYYY-MM-DD), so that

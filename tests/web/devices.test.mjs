@@ -252,16 +252,25 @@ test('a zoom keeps the screen at its device pixels where they still fit', async 
 });
 
 test('in full screen the screen takes the largest scale the whole screen allows', async () => {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.setViewport({width: 1400, height: 850});
-  await page.goto(site.url);
-  await waitForScreen(page, MENU);
-  const width = () => page.$eval('#screen', canvas => canvas.getBoundingClientRect().width);
-  assert.equal(await width(), 960, 'beside the panel: 1.5 times');
-  await page.click('#full-screen');
-  await page.waitForFunction(() => document.fullscreenElement);
-  await page.waitForFunction(() => document.getElementById('screen').offsetWidth === 1280);
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
-  await context.close();
+  // [viewport, the screen's width beside the panel, in full screen]
+  for (const [width, height, beside, full] of [[1400, 850, 960, 1280], [1280, 720, 960, 960],
+                                               [1024, 600, 640, 960]]) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({width, height});
+    await page.goto(site.url);
+    await waitForScreen(page, MENU);
+    const box = () => page.$eval('#screen', canvas => {
+      const r = canvas.getBoundingClientRect();
+      return {top: r.top, width: r.width, bottom: r.bottom};
+    });
+    assert.equal((await box()).width, beside, `${width} x ${height}`);
+    await page.click('#full-screen');
+    await page.waitForFunction(() => document.fullscreenElement);
+    await page.waitForFunction(w => document.getElementById('screen').offsetWidth === w, {}, full);
+    const shown = await box();
+    assert.ok(shown.top >= 0 && shown.bottom <= height, `${width} x ${height}: all of it shows`);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    await context.close();
+  }
 });
