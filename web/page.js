@@ -39,14 +39,21 @@ function fitScreen() {
   const full = document.fullscreenElement === stage;
   const ratio = window.devicePixelRatio || 1;
   fittedRatio = ratio;
-  // Below the screen: the rows of keys and the notice that are shown (in full screen only the
-  // touch keys, and a notice that says something), and outside full screen a margin.
+  // Below the screen (or beside it, on a phone on its side): the rows of keys and the notice
+  // that are shown (in full screen only the touch keys, and a notice that says something), and
+  // outside full screen a margin.
+  const controls = document.getElementById('controls');
+  const beside = getComputedStyle(stage).flexDirection === 'row';
   let below = full ? 0 : 24;
-  for (const id of ['keys', 'pad', 'notice']) {
-    const height = document.getElementById(id).offsetHeight;
-    if (height > 0) below += height + 8;
+  if (!beside) {
+    for (const id of ['keys', 'pad', 'notice']) {
+      const height = document.getElementById(id).offsetHeight;
+      if (height > 0) below += height + 8;
+    }
   }
-  const width = stage.clientWidth - 16;
+  // Beside the screen the keys take at least their column's basis, and what the screen leaves.
+  const width = stage.clientWidth - 16 -
+                (beside ? parseFloat(getComputedStyle(controls).flexBasis) + 8 : 0);
   const height = (full ? stage.clientHeight : window.innerHeight) - below;
   deviceScale = fitScale(canvas.width, canvas.height, width * ratio, height * ratio);
   canvas.style.width = canvas.width * deviceScale / ratio + 'px';

@@ -69,7 +69,8 @@ async function tapKey(page, label) {
   await settled(page);
 }
 
-test('a phone held upright shows the whole screen, smoothed, and advises turning it', async () => {
+test('a phone held upright shows the whole screen and advises turning it; one of few pixels smooths it',
+     async () => {
   const page = await openOn(KnownDevices['iPhone 13']);
   const fit = await page.$eval('#screen', canvas => {
     const box = canvas.getBoundingClientRect();
@@ -81,6 +82,12 @@ test('a phone held upright shows the whole screen, smoothed, and advises turning
   assert.ok(fit.scrollable <= fit.viewport, 'nothing is cut off or to be scrolled to');
   assert.equal(await page.$eval('#notice', e => e.textContent),
                'Turn the device on its side for a larger screen.');
+  // Fewer device pixels than the screen has: scaled down, smoothed.
+  await page.setViewport({width: 360, height: 640, deviceScaleFactor: 1, isMobile: true,
+                          hasTouch: true});
+  await page.waitForFunction(() => document.getElementById('screen').className === 'smooth');
+  const width = await page.$eval('#screen', canvas => canvas.getBoundingClientRect().width);
+  assert.ok(width > 300 && width <= 360 - 16, 'the width there is, at ' + width);
   await page.close();
 });
 
@@ -92,6 +99,17 @@ test('on a phone a tap moves the menu bar, a second chooses, and the keys are on
   for (const label of ['↑', '↓', '←', '→', 'Enter', 'Tab', 'F1', 'F12', 'Esc'])
     assert.equal((await page.$$(`xpath/.//button[text()="${label}"]`)).length, 1, label);
   assert.ok(await page.$('#pad button[aria-label="Backspace"]'));
+  // On its side the phone shows the screen and every key at once, the screen at twice its
+  // size or more (in device pixels): nothing needs scrolling to.
+  const outside = await page.evaluate(() => [...document.querySelectorAll(
+      '#screen, #keys button, #pad button, #typing')].filter(element => {
+    const box = element.getBoundingClientRect();
+    return box.left < 0 || box.top < 0 || box.right > innerWidth || box.bottom > innerHeight;
+  }).map(element => element.id || element.textContent));
+  assert.deepEqual(outside, []);
+  assert.ok(await page.$eval('#screen', canvas => Math.round(
+                                           canvas.getBoundingClientRect().width *
+                                           devicePixelRatio) >= 1280));
 
   // A tap on item C moves the bar there; the menu still waits.
   await tapText(page, 'C) Flip a Coin');
