@@ -75,7 +75,7 @@ test('a phone held upright shows the whole screen and advises turning it; one of
   const fit = await page.$eval('#screen', canvas => {
     const box = canvas.getBoundingClientRect();
     return {left: box.left, right: box.right, viewport: document.documentElement.clientWidth,
-            scrollable: document.documentElement.scrollWidth, smooth: canvas.className};
+            scrollable: document.documentElement.scrollWidth};
   });
   assert.ok(fit.left >= 0, 'the screen starts on the page, at ' + fit.left);
   assert.ok(fit.right <= fit.viewport, 'and ends on it: ' + fit.right + ' of ' + fit.viewport);
