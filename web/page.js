@@ -501,10 +501,11 @@ function announcement(shown, before) {
     const known = new Set(labelsOf(before));
     return labels.filter(text => !known.has(text)).join('\n');
   }
-  const lines = changed.filter(row => !bars.has(row)).map(row => readable(shown.text[row]))
-                    .filter(text => text !== '');
-  for (const row of bars) lines.push(SELECTED + readable(shown.text[row]));
-  return lines.join('\n');
+  // The rows that changed, in their order, the line under a bar marked.
+  return changed.map(row => readable(shown.text[row]))
+      .map((text, i) => text && bars.has(changed[i]) ? SELECTED + text : text)
+      .filter(text => text !== '' && !/^[-=_.*~ ]+$/.test(text))
+      .join('\n');
 }
 
 function announce() {

@@ -66,7 +66,8 @@ test('a screen reader reads the menu, the line under the bar, and hears the bar 
     assert.ok(names.includes(line), line + ' is in the tree');
   assert.ok(!names.some(name => /[│┌═]/.test(name)), 'no frame characters are read');
   assert.equal(await page.$eval('#spoken', e => e.getAttribute('aria-live')), 'polite');
-  assert.match(await spoken(page), /Selected: A\) Generate Data Sets$/);
+  assert.match(await spoken(page),
+               /\nSelected: A\) Generate Data Sets\nB\) 95% Confidence Interval Simulation\n/);
   assert.equal(await page.$eval('#mirror', e => getComputedStyle(e).display), 'block');
 
   await typeKeys(page, '{Down}');
@@ -88,8 +89,8 @@ test('a new window is said with its prompt, and typing in its field is not said 
   await typeKeys(page, '{Enter}');
   await waitForScreen(page, 'Choose PDF');
   assert.equal(await spoken(page), 'For variable number 1 Choose PDF to Use\n' +
-                                   'Uniform Distribuion\nExponential Distribution\n' +
-                                   'Selected: Normal Distribution');
+                                   'Selected: Normal Distribution\nUniform Distribuion\n' +
+                                   'Exponential Distribution');
   await page.close();
 });
 
