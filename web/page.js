@@ -1,12 +1,15 @@
-// The page around the program (lumavero.js): the canvas at whole-number scales, the keyboard
-// and the touch buttons, the speaker through WebAudio, and the panel of files kept in the
-// browser. The program calls Module.lvPage; the page never polls it.
+// The page around the program (lumavero.js): the canvas at whole device pixels, the keyboard,
+// the touch keys and taps, the screen's text for screen readers, the speaker through WebAudio,
+// and the panel of files kept in the browser. The program calls Module.lvPage; the page never
+// polls it.
 'use strict';
 
 const PROGRAM_FOLDER = '/lumavero';   // the program's folder, kept in IndexedDB
 const DEFAULTS_FOLDER = '/defaults';  // the settings files the page brings along
 const SETTINGS_FILES = ['lvcfg.ini', 'LVMENU.INI'];
 const LARGEST_UPLOAD = 16 * 1024 * 1024;
+const SCREEN_ROWS = 25;
+const SCREEN_COLUMNS = 80;
 
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', {alpha: false});
@@ -32,7 +35,7 @@ function fitScale(frameWidth, frameHeight, areaWidth, areaHeight) {
   return Math.max(fit, 0.01);
 }
 
-let deviceScale = 1;  // device pixels per frame pixel, as last fitted (for tests)
+let fittedRatio = window.devicePixelRatio;  // the device pixel ratio the screen was fitted at
 
 function fitScreen() {
   const stage = document.getElementById('stage');
@@ -55,7 +58,7 @@ function fitScreen() {
   const width = stage.clientWidth - 16 -
                 (beside ? parseFloat(getComputedStyle(controls).flexBasis) + 8 : 0);
   const height = (full ? stage.clientHeight : window.innerHeight) - below;
-  deviceScale = fitScale(canvas.width, canvas.height, width * ratio, height * ratio);
+  const deviceScale = fitScale(canvas.width, canvas.height, width * ratio, height * ratio);
   canvas.style.width = canvas.width * deviceScale / ratio + 'px';
   canvas.style.height = canvas.height * deviceScale / ratio + 'px';
   canvas.classList.toggle('smooth', deviceScale < 1);
@@ -94,8 +97,7 @@ function adviseLandscape() {
 window.addEventListener('resize', fitScreen);
 // A zoom or a move to a screen of other scaling changes the device pixel ratio, and with it the
 // canvas's size in device pixels, without always resizing the window.
-let fittedRatio = window.devicePixelRatio;
-let ratioQuery = null;  // matches while the ratio is the one fitted (kept: it must not be collected)
+let ratioQuery = null;  // matches while the ratio is the fitted one (kept from collection)
 function watchPixelRatio() {
   ratioQuery = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
   ratioQuery.addEventListener('change', () => {
@@ -181,12 +183,6 @@ function takeKey(event) {
   else lvPage.push(input);
 }
 canvas.addEventListener('keydown', takeKey);
-// A click gives the screen the keyboard; a tap while the touch keys' field has it leaves it
-// there, with the system keyboard up.
-canvas.addEventListener('pointerdown', event => {
-  if (event.pointerType === 'touch' && document.activeElement === typing) event.preventDefault();
-  else canvas.focus();
-});
 
 // The buttons type their keys on the screen. The field of the touch keys keeps the system
 // keyboard up while it types into the program.
@@ -267,9 +263,13 @@ typing.addEventListener('input', () => typing.value = '');
 
 // A click or a tap on a line of a menu or a pick list moves the bar there; on the bar's line,
 // it chooses that line (Enter). A tap while the program asks for any key is that key.
+// A click also gives the screen the keyboard; a tap while the touch keys' field has it leaves it
+// there, with the system keyboard up.
 let tapStart = null;
 canvas.addEventListener('pointerdown', event => {
   if (event.pointerType === 'touch') showTouchKeys();
+  if (event.pointerType === 'touch' && document.activeElement === typing) event.preventDefault();
+  else canvas.focus();
   tapStart = event.isPrimary && event.button === 0 ? {x: event.clientX, y: event.clientY} : null;
 });
 canvas.addEventListener('pointerup', event => {
@@ -319,9 +319,6 @@ async function moveBar(row, column) {
 
 // --- the screen's text -----------------------------------------------------------------------
 
-const SCREEN_ROWS = 25;
-const SCREEN_COLUMNS = 80;
-
 // The screen the page shows: {mode, cursor, text: 25 rows, attr: 25 rows of hex attributes};
 // null before the program has shown one.
 function shownScreen() {
@@ -331,8 +328,10 @@ function shownScreen() {
 }
 
 const VERTICALS = '\u2502\u2551';  // the frames' sides
-// Frames, lines, shading and blocks say nothing read aloud.
+// Frames, lines, shading and blocks say nothing read aloud; nor does a rule of dashes or the
+// like, which underlines.
 const DRAWING = /[\u2500-\u259f\u25a0\u25ac]/g;
+const RULE = /^[-=_.*~ ]+$/;
 
 // A row as it is read: the drawing characters gone, runs of blanks one blank.
 function readable(line) {
@@ -406,8 +405,8 @@ function piecesOf(line, row) {
   const pieces = [];
   const plain = line.replace(DRAWING, ' ');
   for (const match of plain.matchAll(/\S+(?: {1,2}\S+)*/g)) {
-    // A rule of dashes or the like underlines: it joins a label's rows, and says nothing.
-    const text = /^[-=_.*~]+$/.test(match[0]) ? '' : match[0];
+    // A rule joins a label's rows, and says nothing.
+    const text = RULE.test(match[0]) ? '' : match[0];
     pieces.push({row, start: match.index, end: match.index + match[0].length, text});
   }
   return pieces;
@@ -436,19 +435,21 @@ function labelsOf(shown) {
       .filter(text => text);
 }
 
-// The screen's lines as they are read: a text screen's rows that hold text (the line under a
-// bar marked), a graphics screen's labels after a line that says what it is.
+// The screen's lines as they are read, as {text, row, current}: a text screen's rows that hold
+// text (`current` for the line under a bar), a graphics screen's labels after a line that says
+// what it is.
 function linesOf(shown) {
-  if (shown.mode !== 0) return [{text: GRAPHICS_INTRO}, ...labelsOf(shown).map(text => ({text}))];
+  if (shown.mode !== 0) return [GRAPHICS_INTRO, ...labelsOf(shown)].map(text => ({text}));
   const bars = barRows(shown);
   const lines = [];
   for (let row = 0; row < SCREEN_ROWS; ++row) {
     const text = readable(shown.text[row]);
-    if (text !== '' && !/^[-=_.*~ ]+$/.test(text)) lines.push({text: bars.has(row) ? SELECTED + text : text, row,
-                                 current: bars.has(row)});
+    if (text !== '' && !RULE.test(text)) lines.push({text, row, current: bars.has(row)});
   }
   return lines;
 }
+
+const lineText = line => line.current ? SELECTED + line.text : line.text;
 
 function mirrorScreen(shown = shownScreen()) {
   clearTimeout(mirrorTimer);
@@ -457,7 +458,7 @@ function mirrorScreen(shown = shownScreen()) {
   mirrored = shown;
   mirrorRows.replaceChildren(...linesOf(shown).map(line => {
     const element = document.createElement('p');
-    element.textContent = line.text;
+    element.textContent = lineText(line);
     if (line.current) element.setAttribute('aria-current', 'true');
     return element;
   }));
@@ -475,37 +476,32 @@ function mirrorSoon() {
 
 // What is said when the program waits for a key, from what changed since it last waited.
 function announcement(shown, before) {
-  const bars = barRows(shown);
-  const changed = [];
+  const sameMode = before !== null && before.mode === shown.mode;
+  const changed = new Set();
   for (let row = 0; row < SCREEN_ROWS; ++row) {
-    if (!before || before.mode !== shown.mode || before.text[row] !== shown.text[row] ||
-        before.attr[row] !== shown.attr[row])
-      changed.push(row);
+    if (!sameMode || before.text[row] !== shown.text[row] || before.attr[row] !== shown.attr[row])
+      changed.add(row);
   }
-  if (changed.length === 0) return '';
-  const textChanged = row => !before || before.text[row] !== shown.text[row];
+  if (changed.size === 0) return '';
+  const lines = linesOf(shown);
+  const read = chosen => chosen.map(lineText).join('\n');
   // Only the bar moved: the line it is on now.
-  if (before && before.mode === shown.mode && !changed.some(textChanged)) {
-    const now = changed.filter(row => bars.has(row));
-    return now.map(row => readable(shown.text[row])).join('. ');
+  if (sameMode && [...changed].every(row => before.text[row] === shown.text[row])) {
+    return lines.filter(line => line.current && changed.has(line.row)).map(line => line.text)
+        .join('\n');
   }
   // Typing in a field: the screen reader says the characters itself.
-  const cursorRow = shown.cursor[0] - 1;
-  if (before && before.mode === shown.mode && changed.length === 1 && changed[0] === cursorRow &&
+  if (sameMode && changed.size === 1 && changed.has(shown.cursor[0] - 1) &&
       before.cursor[0] === shown.cursor[0])
     return '';
-  // A new graphics screen: all of it; its labels changed since: those.
+  // A graphics screen: all of it when it is new, else the labels it did not have.
   if (shown.mode !== 0) {
-    const labels = labelsOf(shown);
-    if (!before || before.mode === 0) return [GRAPHICS_INTRO, ...labels].join('\n');
-    const known = new Set(labelsOf(before));
-    return labels.filter(text => !known.has(text)).join('\n');
+    if (!sameMode) return read(lines);
+    const known = new Set(linesOf(before).map(line => line.text));
+    return read(lines.filter(line => !known.has(line.text)));
   }
-  // The rows that changed, in their order, the line under a bar marked.
-  return changed.map(row => readable(shown.text[row]))
-      .map((text, i) => text && bars.has(changed[i]) ? SELECTED + text : text)
-      .filter(text => text !== '' && !/^[-=_.*~ ]+$/.test(text))
-      .join('\n');
+  // The rows that changed, in their order.
+  return read(lines.filter(line => changed.has(line.row)));
 }
 
 function announce() {
