@@ -239,17 +239,29 @@ if (navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').m
   showTouchKeys();
 
 // What the field takes: named keys as on the screen, characters as they are typed (a system
-// keyboard may name no key, and give only the text it inserts).
+// keyboard may name no key, and give only the text it inserts), a word composed by the
+// keyboard when it is complete. The field keeps one blank, so that Backspace has something to
+// delete: some keyboards send nothing for it in an empty field.
+const KEPT_IN_FIELD = ' ';
+function emptyField() {
+  typing.value = KEPT_IN_FIELD;
+  typing.setSelectionRange(KEPT_IN_FIELD.length, KEPT_IN_FIELD.length);
+}
+emptyField();
+const typeText = text => {
+  for (const character of text || '') lvPage.push('text ' + character);
+};
 typing.addEventListener('keydown', event => {
   if (event.key === 'Unidentified' || event.key === 'Process' || event.isComposing) return;
   takeKey(event);
 });
 typing.addEventListener('beforeinput', event => {
+  // A composition cannot be cancelled: its text is taken when it ends.
+  if (event.isComposing || event.inputType === 'insertCompositionText') return;
   event.preventDefault();
   startAudio();
-  if (event.inputType === 'insertText' || event.inputType === 'insertReplacementText' ||
-      event.inputType === 'insertCompositionText') {
-    for (const character of event.data || '') lvPage.push('text ' + character);
+  if (event.inputType === 'insertText' || event.inputType === 'insertReplacementText') {
+    typeText(event.data ?? (event.dataTransfer && event.dataTransfer.getData('text/plain')));
   } else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
     lvPage.push('key Enter');
   } else if (event.inputType === 'deleteContentBackward') {
@@ -258,8 +270,15 @@ typing.addEventListener('beforeinput', event => {
     lvPage.push('key Del');
   }
 });
-// Whatever a keyboard put there regardless (a composition) is taken away again.
-typing.addEventListener('input', () => typing.value = '');
+typing.addEventListener('compositionend', event => {
+  startAudio();
+  typeText(event.data);
+  emptyField();
+});
+// Whatever a keyboard put there regardless is taken away again, once no word is composed.
+typing.addEventListener('input', event => {
+  if (!event.isComposing) emptyField();
+});
 
 // A click or a tap on a line of a menu or a pick list moves the bar there; on the bar's line,
 // it chooses that line (Enter). A tap while the program asks for any key is that key.
@@ -895,7 +914,8 @@ const lvPage = {
   // Resolves when an event is there, or after timeoutMs (never, when it is negative).
   waitForInput(timeoutMs) {
     if (this.events.length > 0) return Promise.resolve();
-    if (timeoutMs < 0) keyWaitReached();
+    // Once the program has handed control back (reading the screen calls into it).
+    if (timeoutMs < 0) queueMicrotask(keyWaitReached);
     return new Promise(resolve => {
       const timer = timeoutMs >= 0 ? setTimeout(() => this.wake(), timeoutMs) : null;
       this.waitingForKey = timeoutMs < 0;

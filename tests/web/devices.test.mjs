@@ -61,6 +61,20 @@ async function typeOnKeyboard(page, text) {
   await settled(page);
 }
 
+// Types a word as a phone's keyboard composes it: letter by letter as one composition, then
+// committed.
+async function composeOnKeyboard(page, word) {
+  await page.waitForFunction(() => lvPage.waitingForKey, {polling: 20, timeout: 20000});
+  const session = await page.createCDPSession();
+  for (let i = 1; i <= word.length; ++i) {
+    await session.send('Input.imeSetComposition',
+                       {text: word.slice(0, i), selectionStart: i, selectionEnd: i});
+  }
+  await session.send('Input.insertText', {text: word});
+  await session.detach();
+  await settled(page);
+}
+
 async function tapKey(page, label) {
   const [button] = await page.$$(`xpath/.//div[@id="keys" or @id="pad"]//button[text()="${label}"]`);
   assert.ok(button, 'a key ' + label + ' on the page');
@@ -154,7 +168,9 @@ test('on a phone a tap moves the menu bar, a second chooses, and the keys are on
   await waitForScreen(page, 'Enter sample size');
   await typeOnKeyboard(page, '3');
   await tapKey(page, 'Enter');
-  await typeOnKeyboard(page, 'test');
+  // The name composed as a word: typed once.
+  await composeOnKeyboard(page, 'test');
+  assert.equal(await page.$eval('#typing', field => field.value), ' ');
   await tapKey(page, 'Enter');
   await waitForScreen(page, 'Database contains 3 records.');
   await tapKey(page, 'Enter');
