@@ -281,7 +281,8 @@ typing.addEventListener('input', event => {
 });
 
 // A click or a tap on a line of a menu or a pick list moves the bar there; on the bar's line,
-// it chooses that line (Enter). A tap while the program asks for any key is that key.
+// it chooses that line (Enter). A tap on the words "Press Enter" is Enter, and so is a tap
+// anywhere while the program asks for any key.
 // A click also gives the screen the keyboard; a tap while the touch keys' field has it leaves it
 // there, with the system keyboard up.
 let tapStart = null;
@@ -314,6 +315,14 @@ async function tapAt(row, column) {
     if (list.bar === row) lvPage.push('key Enter');
     else if (list.items.includes(row)) await moveBar(row, column);
     return;
+  }
+  // The words "Press Enter" tapped are that key.
+  const line = shown.text[row];
+  for (const match of line.matchAll(/press enter/gi)) {
+    if (column >= match.index && column < match.index + match[0].length) {
+      lvPage.push('key Enter');
+      return;
+    }
   }
   if (/press any key/i.test(shown.text.join('\n'))) lvPage.push('key Enter');
 }

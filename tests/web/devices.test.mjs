@@ -173,7 +173,11 @@ test('on a phone a tap moves the menu bar, a second chooses, and the keys are on
   assert.equal(await page.$eval('#typing', field => field.value), ' ');
   await tapKey(page, 'Enter');
   await waitForScreen(page, 'Database contains 3 records.');
-  await tapKey(page, 'Enter');
+  // A tap beside the window's words does nothing; one on "Press Enter" is Enter.
+  await tapText(page, 'records.');
+  await tapText(page, 'Database contains');
+  assert.match((await settled(page)).text.join('\n'), /Database contains 3 records\./);
+  await tapText(page, 'Press Enter');
   await waitForScreen(page, MENU);
   await page.waitForFunction(() => [...document.querySelectorAll('#databases a.database')]
                                        .some(a => a.textContent === 'TEST.dbf'));
