@@ -894,12 +894,12 @@ function keyWaitReached() {
   keyWaiters = [];
   for (const resolve of waiters) resolve(true);
 }
-// Resolves to true at the program's next key wait, to false when it is busy for a second
+// Resolves to true at the program's next key wait, to false when it is busy for a while
 // (a key that started an activity).
 function nextKeyWait() {
   return new Promise(resolve => {
     keyWaiters.push(resolve);
-    setTimeout(() => resolve(false), 1000);
+    setTimeout(() => resolve(false), 5000);
   });
 }
 

@@ -40,10 +40,11 @@ async function tapText(page, text) {
   await page.touchscreen.tap(at.x, at.y);
 }
 
-// The screen once the program waits for a key again with nothing left to take.
+// The screen once the program waits for a key again with nothing left to take, and the page
+// moves no bar.
 async function settled(page) {
-  await page.waitForFunction(() => lvPage.waitingForKey && lvPage.events.length === 0,
-                             {polling: 20, timeout: 20000});
+  await page.waitForFunction(() => lvPage.waitingForKey && lvPage.events.length === 0 &&
+                                   !pointing, {polling: 20, timeout: 20000});
   return screenOf(page);
 }
 
