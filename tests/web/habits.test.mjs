@@ -25,10 +25,11 @@ after(async () => {
   site?.stop();
 });
 
-async function openPage(url = site.url) {
+// A page of its own at `url`; the errors of a page that cannot start are expected, not shown.
+async function openPage(url = site.url, {cannotStart = false} = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  page.on('pageerror', error => console.error('page error:', error.message));
+  if (!cannotStart) page.on('pageerror', error => console.error('page error:', error.message));
   await page.setViewport({width: 1300, height: 900});
   await page.goto(url);
   return page;
@@ -141,7 +142,7 @@ test('a policy without \'wasm-unsafe-eval\' is explained; the README\'s policy r
   const strict = await siteWithPolicy("default-src 'self'; script-src 'self'");
   const allowed = await siteWithPolicy("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'");
   try {
-    let page = await openPage(strict.server.url);
+    let page = await openPage(strict.server.url, {cannotStart: true});
     await page.waitForFunction(() => /Content-Security-Policy/.test(
                                    document.getElementById('notice').textContent));
     assert.equal(await notice(page),
@@ -161,7 +162,7 @@ test('a policy without \'wasm-unsafe-eval\' is explained; the README\'s policy r
 });
 
 test('opened from a disk the page says that it must be served, and how', async () => {
-  const page = await openPage('file://' + path.join(siteDir, 'index.html'));
+  const page = await openPage('file://' + path.join(siteDir, 'index.html'), {cannotStart: true});
   await page.waitForFunction(() => document.getElementById('notice').textContent !== '');
   assert.equal(await notice(page),
                'This page must be served by a web server, not opened from a disk: in its ' +
