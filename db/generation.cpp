@@ -170,10 +170,10 @@ float DrawValue(Machine& machine, const VariableSpec& spec) {
 }
 
 // 5-7. Writes the database `name`.dbf: header, the records drawn record by record (within a
-// record in variable order), the record count, and closes it. The new file is written beside a
-// file of the same name and replaces it only once complete, so an interruption or a full disk
-// leaves the earlier file as it was. The message window says what is happening, on the screen
-// before the first record is drawn.
+// record in variable order), the record count, and closes it. The new file replaces a file of
+// the same name only once complete, so an interruption while it is made or a full disk leaves
+// the earlier file as it was. The message window says what is happening, on the screen before
+// the first record is drawn.
 void WriteDataSet(Machine& machine, ui::Toolkit& toolkit, const std::string& name,
                   const std::vector<VariableSpec>& specs, std::uint16_t records) {
   // Every file is closed first, so no database stays open whatever happens next.
