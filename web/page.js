@@ -106,10 +106,12 @@ function watchPixelRatio() {
   }, {once: true});
 }
 watchPixelRatio();
-if (window.ResizeObserver) {
+try {
   new ResizeObserver(() => {
     if (window.devicePixelRatio !== fittedRatio) fitScreen();
   }).observe(canvas, {box: 'device-pixel-content-box'});
+} catch (e) {
+  // A browser without device pixel boxes (Safari) has the media query and the resize event.
 }
 document.addEventListener('fullscreenchange', () => {
   fitScreen();
