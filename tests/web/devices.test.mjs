@@ -313,3 +313,24 @@ test('in full screen the screen takes the largest scale the whole screen allows'
     await context.close();
   }
 });
+
+test('a browser whose resize observer has no device pixel boxes (Safari) runs the page', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', error => errors.push(error.message));
+  await page.evaluateOnNewDocument(() => {
+    const observe = ResizeObserver.prototype.observe;
+    ResizeObserver.prototype.observe = function(target, options) {
+      if (options && options.box === 'device-pixel-content-box')
+        throw new TypeError('The provided value is not a valid enum value of type ResizeObserverBoxOptions.');
+      return observe.call(this, target, options);
+    };
+  });
+  await page.setViewport({width: 1024, height: 768});
+  await page.goto(site.url);
+  await waitForScreen(page, MENU);
+  assert.deepEqual(errors, []);
+  assert.equal(await page.$eval('#screen', canvas => canvas.getBoundingClientRect().width), 960);
+  await context.close();
+});
