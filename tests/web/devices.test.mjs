@@ -323,7 +323,7 @@ test('a browser whose resize observer has no device pixel boxes (Safari) runs th
     const observe = ResizeObserver.prototype.observe;
     ResizeObserver.prototype.observe = function(target, options) {
       if (options && options.box === 'device-pixel-content-box')
-        throw new TypeError('The provided value is not a valid enum value of type ResizeObserverBoxOptions.');
+        throw new TypeError('not a valid enum value of type ResizeObserverBoxOptions');
       return observe.call(this, target, options);
     };
   });
