@@ -997,10 +997,11 @@ for (const name of ['ticks', 'date']) {
 
 // --- what keeps the program from starting ------------------------------------------------------
 
-const SERVE = 'This page must be served by a web server, not opened from a disk: in its folder run ' +
-              '"python3 -m http.server", then open http://localhost:8000/.';
-const CSP = 'This site\'s Content-Security-Policy does not let the program run: its script-src ' +
-            'must allow \'wasm-unsafe-eval\' (see the README\'s list of the headers the site needs).';
+const SERVE = 'This page must be served by a web server, not opened from a disk: in its ' +
+              'folder run "python3 -m http.server", then open http://localhost:8000/.';
+const CSP = 'This site\'s Content-Security-Policy does not let the program run: its ' +
+            'script-src must allow \'wasm-unsafe-eval\' (see the README\'s list of the headers ' +
+            'the site needs).';
 let refusedByPolicy = false;
 
 function sayProblem(text) {

@@ -112,7 +112,8 @@ test('the coin flips\' results are read from the graphics screen, and said', asy
   await typeKeys(page, 'c{Enter}');
   await waitForScreen(page, snap => snap.mode !== 0 && snap.text.join('\n').includes('(Q)uit'));
   // The results are read as one label, apart from the axis's labels beside them.
-  const results = /^RESULTS\.\.\. NUMBER HEADS: (\d+) NUMBER TAILS: (\d+) PROPORTION HEADS (0?\.\d+)$/;
+  const results =
+      /^RESULTS\.\.\. NUMBER HEADS: (\d+) NUMBER TAILS: (\d+) PROPORTION HEADS (0?\.\d+)$/;
   const names = await waitForName(page, results);
   const [, heads, tails, proportion] = names.find(name => results.test(name)).match(results);
   assert.equal(Number(heads) + Number(tails), 100);

@@ -77,14 +77,15 @@ async function composeOnKeyboard(page, word) {
 }
 
 async function tapKey(page, label) {
-  const [button] = await page.$$(`xpath/.//div[@id="keys" or @id="pad"]//button[text()="${label}"]`);
+  const [button] =
+      await page.$$(`xpath/.//div[@id="keys" or @id="pad"]//button[text()="${label}"]`);
   assert.ok(button, 'a key ' + label + ' on the page');
   await page.waitForFunction(() => lvPage.waitingForKey, {polling: 20, timeout: 20000});
   await button.tap();
   await settled(page);
 }
 
-test('a phone held upright shows the whole screen and advises turning it; one of few pixels smooths it',
+test('a phone held upright shows the whole screen and advises turning it; few pixels smooth it',
      async () => {
   const page = await openOn(KnownDevices['iPhone 13']);
   const fit = await page.$eval('#screen', canvas => {
@@ -314,7 +315,8 @@ test('in full screen the screen takes the largest scale the whole screen allows'
   }
 });
 
-test('a browser whose resize observer has no device pixel boxes (Safari) runs the page', async () => {
+test('a browser whose resize observer has no device pixel boxes (Safari) runs the page',
+     async () => {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   const errors = [];

@@ -224,7 +224,8 @@ export function decodePng(bytes) {
 export function cellCentre(page, row, column) {
   return page.$eval('#screen', (canvas, row, column) => {
     const box = canvas.getBoundingClientRect();
-    return {x: box.left + (column + 0.5) * box.width / 80, y: box.top + (row + 0.5) * box.height / 25};
+    return {x: box.left + (column + 0.5) * box.width / 80,
+            y: box.top + (row + 0.5) * box.height / 25};
   }, row, column);
 }
 
