@@ -283,8 +283,8 @@ typing.addEventListener('input', event => {
 });
 
 // A click or a tap on a line of a menu or a pick list moves the bar there; on the bar's line,
-// it chooses that line (Enter). A tap on the words "Press Enter" is Enter, and so is a tap
-// anywhere while the program asks for any key.
+// it chooses that line (Enter). A tap on a question's choice, "(Q)uit", answers it; a tap on
+// the words "Press Enter" is Enter, and so is a tap anywhere while the program asks for any key.
 // A click also gives the screen the keyboard; a tap while the touch keys' field has it leaves it
 // there, with the system keyboard up.
 let tapStart = null;
@@ -318,8 +318,21 @@ async function tapAt(row, column) {
     else if (list.items.includes(row)) await moveBar(row, column);
     return;
   }
-  // The words "Press Enter" tapped are that key.
   const line = shown.text[row];
+  // A choice written "(L)etters" in a question that waits for its answer after the colon, with
+  // nothing typed yet: its letter, and Enter.
+  const [cursorRow, cursorColumn] = [shown.cursor[0] - 1, shown.cursor[1] - 1];
+  if (row === cursorRow && /:\s*$/.test(line.slice(0, cursorColumn)) &&
+      line.slice(cursorColumn).trim() === '') {
+    for (const match of line.slice(0, cursorColumn).matchAll(/\(([A-Za-z0-9])\)\S*/g)) {
+      if (column >= match.index && column < match.index + match[0].length) {
+        lvPage.push('text ' + match[1]);
+        lvPage.push('key Enter');
+        return;
+      }
+    }
+  }
+  // The words "Press Enter" tapped are that key.
   for (const match of line.matchAll(/press enter/gi)) {
     if (column >= match.index && column < match.index + match[0].length) {
       lvPage.push('key Enter');

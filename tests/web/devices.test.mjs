@@ -336,3 +336,32 @@ test('a browser whose resize observer has no device pixel boxes (Safari) runs th
   assert.equal(await page.$eval('#screen', canvas => canvas.getBoundingClientRect().width), 960);
   await context.close();
 });
+
+test('a tap on a question\'s choice answers it, once nothing is typed after the question',
+     async () => {
+  const page = await openOn(KnownDevices['iPad Mini landscape']);
+  // The swap-disk question of a module that is not in the page: (C)ancel.
+  await tapText(page, '1) Data Entry');
+  await settled(page);
+  await tapText(page, '1) Data Entry');
+  await waitForScreen(page, '(C)ancel request');
+  await tapText(page, '(C)ancel');
+  await waitForScreen(page, MENU);
+
+  // The coin flips' question: with something typed after it a tap types nothing more; then
+  // Backspace, and (Q)uit goes back to the menu.
+  await tapText(page, 'C) Flip a Coin');
+  await settled(page);
+  await tapText(page, 'C) Flip a Coin');
+  await waitForScreen(page, 'Press Enter to Continue');
+  await tapText(page, 'Press Enter');
+  await waitForScreen(page, snap => snap.mode !== 0 && snap.text.join('\n').includes('(Q)uit'));
+  await page.tap('#typing');
+  await typeOnKeyboard(page, 'x');
+  await tapText(page, '(Q)uit');
+  assert.match((await settled(page)).text[24], /\(Q\)uit :x\s*$/);
+  await tapKey(page, '⌫');
+  await tapText(page, '(Q)uit');
+  await waitForScreen(page, MENU);
+  await page.close();
+});
