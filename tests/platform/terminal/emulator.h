@@ -22,13 +22,14 @@ namespace lv::test {
 struct TerminalKind {
   bool erase_fills = true;
   bool alternate_screen = true;
+  int columns = 80;  // more for a terminal wider than the screen
 };
 
 class Emulator {
  public:
   explicit Emulator(terminal::ColourMode colours, int rows = 25, TerminalKind kind = {})
       : colours_(colours), rows_(rows), kind_(kind) {
-    vt_ = vterm_new(rows, 80);
+    vt_ = vterm_new(rows, kind.columns);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     callbacks_.settermprop = &Emulator::OnTermProp;
@@ -135,6 +136,13 @@ class Emulator {
     VTermPos pos{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
     return {pos.row + 1, pos.col + 1};
+  }
+
+  // Whether the cell (row and column from 1) has the terminal's default background.
+  bool DefaultBackground(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
   }
 
   // Whether every cell is a blank in the default colours.

@@ -105,6 +105,24 @@ TEST_P(RendererInEmulator, ShowsTheModelAfterEveryUpdate) {
 
 INSTANTIATE_TEST_SUITE_P(Colours, RendererInEmulator, ::testing::ValuesIn(kColourCases), NameOf);
 
+// In a terminal wider and taller than the screen, the margin keeps the terminal's own colours:
+// the rows' blank ends are erased up to the 80th column only.
+TEST(RendererInAWiderTerminal, TheMarginKeepsTheDefaultColours) {
+  TempDir dir;
+  const RunResult run = RunLvsimu(dir.path(), "{Enter}{snap menu}{Esc}");
+  terminal::Renderer renderer({.colours = terminal::ColourMode::k256});
+  Emulator emulator(terminal::ColourMode::k256, 30, {.columns = 100});
+  const std::string bytes = renderer.Update(ScreenOf(run.Snap("menu")));
+  emulator.Feed(bytes.data(), bytes.size());
+  for (int row = 1; row <= 30; ++row) {
+    for (int column = row <= 25 ? 81 : 1; column <= 100; ++column) {
+      ASSERT_TRUE(emulator.DefaultBackground(row, column))
+          << "row " << row << ", column " << column;
+    }
+  }
+  EXPECT_FALSE(emulator.DefaultBackground(1, 80)) << "the screen itself in its colours";
+}
+
 // In a locale without UTF-8, on a terminal whose terminfo entry has a line-drawing set (GNU
 // screen's): the menu's frames and double lines are lines on the screen, not + - |.
 TEST(RendererInEmulatorAscii, FramesThroughTheLineDrawingSet) {
