@@ -60,6 +60,7 @@ RunResult Run(const std::string& dir, const std::string& keys, const RunOptions&
                                            .start_ticks = options.ticks,
                                            .wav_path = {},
                                            .date = options.date});
+  front.command_status = options.command_status;
   PosixHost posix(options.files);
   ScriptedHost host(front, posix);
   Machine machine(front, host, {.current_dir = dir});
@@ -94,7 +95,9 @@ Rig::Rig(const std::string& keys, const std::string& current_dir, const RunOptio
       posix(options.files),
       host(front, posix),
       machine(front, host, {.current_dir = current_dir}),
-      toolkit(machine, settings) {}
+      toolkit(machine, settings) {
+  front.command_status = options.command_status;
+}
 
 bool Rig::Run(const std::function<void()>& action) {
   try {

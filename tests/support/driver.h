@@ -36,6 +36,7 @@ struct RunOptions {
   // The host's files as the test wants them (a full disk, a read-only share); null: the host's
   // own.
   std::shared_ptr<FileSystem> files = {};
+  int command_status = 0;  // what every command run through the shell returns
 };
 
 struct RunResult {
