@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/frontends/terminal/ascii.h"
@@ -299,7 +300,7 @@ Frame ComposeFrame(const Screen& screen, const RenderOptions& options) {
   return frame;
 }
 
-Renderer::Renderer(RenderOptions options) : options_(options) {}
+Renderer::Renderer(RenderOptions options) : options_(std::move(options)) {}
 
 Renderer::~Renderer() = default;
 
