@@ -165,12 +165,15 @@ TEST(PosixFileSystem, NoFileIsMadeBesideWhatIsNoWritableFile) {
   EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("folder.dbf")); }), kPathFileAccessError);
   EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("fifo.dbf")); }), kPathFileAccessError);
   EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("nofolder/x.dbf")); }), kPathNotFound);
+  std::vector<std::string> names{"fifo.dbf", "folder.dbf"};
   if (::geteuid() != 0) {  // root may write any file
     dir.Write("locked.dbf", "x");
     ASSERT_EQ(::chmod(dir.PathOf("locked.dbf").c_str(), 0444), 0);
     EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("locked.dbf")); }), kPermissionDenied);
+    names.push_back("locked.dbf");
   }
-  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"fifo.dbf", "folder.dbf"}));
+  // Only what the test made itself: no new file beside any of them.
+  EXPECT_EQ(NamesIn(dir.path()), names);
 }
 
 TEST(PosixFileSystem, ListSkipsDotsAndTellsKinds) {
