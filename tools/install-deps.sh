@@ -68,7 +68,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 install-deps: these Debian packages are missing, and installing them needs root:
   ${missing[*]}
 There is no sudo here. As root, run:
-  apt-get update && apt-get install -y ${missing[*]}
+  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}
 then run this command again.
 EOF
       exit 1
