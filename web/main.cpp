@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     const lv::ProgramTable table = lv::web::PackagePrograms({kDefaultsFolder});
     // Every machine's screen pictures are offered by the page (none is written to the folder).
     const auto prepare = [&device](lv::Machine& machine) {
-      machine.console().SetPictureWriter(std::make_shared<lv::WebPictureWriter>(device));
+      machine.SetPictureWriter(std::make_shared<lv::WebPictureWriter>(device));
     };
     lv::TableHost host(device, files, table, {.current_dir = kProgramFolder}, prepare);
     for (;;) {
