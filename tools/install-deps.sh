@@ -29,8 +29,10 @@ test_packages=(
   libbenchmark-dev                        # the benchmarks
   libvterm-dev                            # the terminal front end's test: a terminal emulator
   console-data                            # the font the tests compare pictures with
+  screen                                  # a terminal test runs LVSIMU inside GNU screen
   xvfb                                    # the window front end's tests: a private X display
   imagemagick                             # the picture tests: identify reads the PNG files
+  xterm mlterm xdotool foot cage grim xwayland  # bench/terminal/sixel_screenshots.sh (not tests)
   python3-dbfread shapelib libshp-dev     # database interoperability tests and benchmark
   python3-dbf                             # another reader there: the header's update date
                                           # (gdal-bin and r-cran-foreign are read there too
