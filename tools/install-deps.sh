@@ -32,7 +32,6 @@ test_packages=(
   screen                                  # a terminal test runs LVSIMU inside GNU screen
   xvfb                                    # the window front end's tests: a private X display
   imagemagick                             # the picture tests: identify reads the PNG files
-  xterm mlterm xdotool foot cage grim xwayland  # bench/terminal/sixel_screenshots.sh (not tests)
   python3-dbfread shapelib libshp-dev     # database interoperability tests and benchmark
   python3-dbf                             # another reader there: the header's update date
                                           # (gdal-bin and r-cran-foreign are read there too
