@@ -293,7 +293,7 @@ test('an upload goes to the settings\' folder in any case; one of a name there r
   await context.close();
 });
 
-test('a plot is drawn on the graphics screen, and F12 offers it as a PNG', async () => {
+test('a plot is drawn on the graphics screen, and F12 keeps it as a PNG', async () => {
   const page = await openPage();
   await typeKeys(page, 'c{Enter}');
   const plot = await waitForScreen(page, snap => snap.mode !== 0 &&
@@ -312,7 +312,7 @@ test('a plot is drawn on the graphics screen, and F12 offers it as a PNG', async
     const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
     return {name: link.download, bytes: [...bytes.slice(0, 24)]};
   });
-  assert.equal(png.name, 'screen-1.png');
+  assert.equal(png.name, 'SCREEN01.PNG');
   const header = Buffer.from(png.bytes);
   assert.ok(header.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])));
   assert.deepEqual([header.readUInt32BE(16), header.readUInt32BE(20)], [640, 400]);
@@ -440,10 +440,10 @@ test('a key wait writes the folder back only when it changed', async () => {
   const page = await openPage();
   await page.evaluate(() => {
     window.writeBacks = 0;
-    const syncfs = FS.syncfs;
-    FS.syncfs = (populate, done) => {
-      if (!populate) ++writeBacks;
-      return syncfs(populate, done);
+    const transaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function(names, mode, ...rest) {
+      if (mode === 'readwrite') ++writeBacks;
+      return transaction.call(this, names, mode, ...rest);
     };
   });
   await typeKeys(page, '{Down}{Up}{Esc}');
@@ -456,13 +456,13 @@ test('a key wait writes the folder back only when it changed', async () => {
   await page.close();
 });
 
-test('F12 on the closing screen offers its picture, as on every screen', async () => {
+test('F12 on the closing screen keeps its picture, as on every screen', async () => {
   const page = await openPage();
   await typeKeys(page, '{Esc}');
   await waitForScreen(page, 'Press any key to start LVSIMU again.');
   await typeKeys(page, '{F12}');
   await page.waitForFunction(() => document.querySelector('#pictures a.picture'));
   const written = await page.evaluate(() => FS.readdir('/lumavero'));
-  assert.deepEqual(written.filter(name => /screen/i.test(name)), []);
+  assert.deepEqual(written.filter(name => /screen/i.test(name)), ['SCREEN01.PNG']);
   await page.close();
 });
