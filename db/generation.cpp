@@ -1,11 +1,13 @@
 // Generating a data set: up to ten random variables and up to 5000 records, written as a new
 // database.
+#include "db/generation.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "db/databases.h"
+#include "platform/dos_text.h"
 #include "platform/numbers.h"
 #include "sim/variates.h"
 
@@ -47,17 +49,16 @@ std::optional<int> AskVariableCount(ui::Toolkit& toolkit) {
 
 // 2a. The distribution of variable v, from the pick list.
 std::optional<int> AskDistribution(ui::Toolkit& toolkit, int v) {
-  ui::PickListArgs list{
-      .Items = {"Normal Distribution", "Uniform Distribuion", "Exponential Distribution"},
-      .WinRows = 6,
-      .WinTop = 7,
-      .WinWidth = 45,
-      .WinLeft = 16,
-      .ListTitle = "For variable number " + NumberText(v) + " Choose PDF to Use",
-      .ListFooter = "",
-      .PlainBar = false,
-      .LetterSelect = true,
-      .CursorRow = 1};
+  ui::PickListArgs list{.Items = sim::kDistributionNames,
+                        .WinRows = 6,
+                        .WinTop = 7,
+                        .WinWidth = 45,
+                        .WinLeft = 16,
+                        .ListTitle = "For variable number " + NumberText(v) + " Choose PDF to Use",
+                        .ListFooter = "",
+                        .PlainBar = false,
+                        .LetterSelect = true,
+                        .CursorRow = 1};
   const ui::PickListResult chosen = toolkit.PickList(list);
   toolkit.ClearArea();
   if (chosen.ResultCode == ui::PickResult::kEsc) return std::nullopt;
@@ -182,7 +183,7 @@ void WriteDataSet(Machine& machine, ui::Toolkit& toolkit, const std::string& nam
   const DatabaseInfo layout =
       WriteDatabaseHeader(file, GeneratedFields(specs.size()), 0, machine.LocalTime());
   toolkit.ShowMessage("", "Generating Database... " + name);
-  machine.console().Present();
+  machine.Present();
 
   std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');
   for (int r = 1; r <= records; ++r) {
@@ -201,9 +202,7 @@ void WriteDataSet(Machine& machine, ui::Toolkit& toolkit, const std::string& nam
 std::string GeneratedDatabaseName(const std::string& answer, const std::string& data_path) {
   std::string name = answer;
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  name = dos_text::AsciiUpper(name);
   if (name.find(':') == std::string::npos) name = data_path + name;
   // The extension is cut from the last part of the name only, so that a "." in a folder name
   // (a data folder such as "../data/") stays.
@@ -213,7 +212,7 @@ std::string GeneratedDatabaseName(const std::string& answer, const std::string& 
   return name;
 }
 
-void Databases::GenerateDataSets() {
+void DataSetGenerator::GenerateDataSets() {
   const std::optional<int> count = AskVariableCount(toolkit_);
   if (!count) return;
   const std::optional<std::vector<VariableSpec>> specs = AskVariables(toolkit_, *count);
@@ -222,11 +221,10 @@ void Databases::GenerateDataSets() {
   if (!records) return;
   const std::optional<std::string> name = AskDatabaseName(toolkit_, settings_.DataPath);
   if (!name) return;
-  CurrentDatabase.Name = *name;
+  database_.NamedByGeneration(*name);
 
   // From here on nothing is asked. Whatever happens, no database is open afterwards.
   machine_.ClearScreen();
-  NoDatabase();
   const bool written = machine_.Step(
       kRefWriteDataSet, [&] { WriteDataSet(machine_, toolkit_, *name, *specs, *records); });
   if (!written) {

@@ -1,7 +1,8 @@
 // Listing a database's values on the text screen, 20 records to a page.
+#include "db/listing.h"
+
 #include <string>
 
-#include "db/databases.h"
 #include "platform/numbers.h"
 
 namespace lv::db {
@@ -17,21 +18,21 @@ inline constexpr int kRowLimit = 79;
 }  // namespace
 
 // The last field that fits in a row whose first listed field is `first`.
-int Databases::ColumnsFrom(int first) const {
+int DatabaseListing::ColumnsFrom(int first) const {
   int total = kRecordNumberWidth;
-  for (int i = first; i <= Info.FieldCount; ++i) {
-    total += Fields[i - 1].Width + 1;
+  for (int i = first; i <= database_.Info().FieldCount; ++i) {
+    total += database_.Fields()[i - 1].Width + 1;
     if (total > kRowLimit) return i - 1;
   }
-  return Info.FieldCount;
+  return database_.Info().FieldCount;
 }
 
-void Databases::ListHeading() {
+void DatabaseListing::ListHeading() {
   toolkit_.ResetScreen();
   std::string names = "RECNO ";
   std::string rules = "----- ";
-  for (int c = FirstColumn; c <= LastColumn; ++c) {
-    const FieldInfo& field = Fields[c - 1];
+  for (int c = first_column_; c <= last_column_; ++c) {
+    const FieldInfo& field = database_.Fields()[c - 1];
     std::string name = field.Name;
     name.resize(static_cast<std::size_t>(field.Width), ' ');
     names += ' ';
@@ -43,39 +44,39 @@ void Databases::ListHeading() {
   machine_.WriteLine(rules);
 }
 
-void Databases::ListValues() {
+void DatabaseListing::ListValues() {
   SelectDatabase();
-  if (CurrentDatabase.IsOpen != 1) return;
+  if (!database_.IsOpen()) return;
   ShowDatabaseSummary();
   toolkit_.ResetScreen();
 
-  FirstColumn = 1;
-  LastColumn = ColumnsFrom(1);
-  if (LastColumn != Info.FieldCount) {
+  first_column_ = 1;
+  last_column_ = ColumnsFrom(1);
+  if (last_column_ != database_.Info().FieldCount) {
     machine_.WriteLine();
     machine_.Write("Record too long for screen, there are ");
-    machine_.WriteNumber(static_cast<long long>(Info.FieldCount));
+    machine_.WriteNumber(static_cast<long long>(database_.Info().FieldCount));
     machine_.WriteLine(" records,");
     machine_.Write("which record should be first column listed? ");
     const std::string answer = machine_.ReadLine();
     const double v = answer.empty() ? 1.0 : ReadNumber(answer);  // empty: the first field
-    if (v < 1 || v > Info.FieldCount) return;
-    FirstColumn = static_cast<int>(RoundHalfEven(v));
-    LastColumn = ColumnsFrom(FirstColumn);
+    if (v < 1 || v > database_.Info().FieldCount) return;
+    first_column_ = static_cast<int>(RoundHalfEven(v));
+    last_column_ = ColumnsFrom(first_column_);
   }
 
   machine_.Step(kRefListRecords, [&] {
     ListHeading();
     BlockFile& file = machine_.Blocks(kDatabaseChannel);
-    for (std::uint64_t r = 1; r <= Info.RecordCount; ++r) {
+    for (std::uint64_t r = 1; r <= database_.Info().RecordCount; ++r) {
       // A count that claims more records than the file holds lists those there are.
-      const std::optional<RecordText> record = ReadRecordText(file, Info, r);
+      const std::optional<RecordText> record = ReadRecordText(file, database_.Info(), r);
       if (!record) break;
       std::string row = NumberText(static_cast<long long>(r)) + "    ";
       row.resize(kRecordNumberWidth);
       row += record->DeletedFlag ? "*" : " ";
-      for (int c = FirstColumn; c <= LastColumn; ++c) {
-        const FieldInfo& field = Fields[c - 1];
+      for (int c = first_column_; c <= last_column_; ++c) {
+        const FieldInfo& field = database_.Fields()[c - 1];
         row += ' ';
         row += ListedFieldText(field, FieldValue(*record, field));
       }

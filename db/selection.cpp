@@ -1,18 +1,14 @@
 // Choosing a database, opening it and reading its header.
+#include "db/listing.h"
+
 #include <string>
 
-#include "db/databases.h"
+#include "platform/dos_text.h"
 #include "platform/errors.h"
 
 namespace lv::db {
 
 namespace {
-
-// The text cut or padded with blanks to `length` characters.
-std::string PadTo(std::string text, std::size_t length) {
-  text.resize(length, ' ');
-  return text;
-}
 
 bool HasFolderPart(const std::string& name) {
   // "/" separates folders on this host just as "\" does.
@@ -28,14 +24,14 @@ std::string CompleteDatabaseName(const std::string& answer, const std::string& d
   return name;
 }
 
-void Databases::SelectDatabase() {
+void DatabaseListing::SelectDatabase() {
   const ui::ColourScheme& colours = toolkit_.colours();
   machine_.CloseAll();
   toolkit_.ResetScreen();
 
   toolkit_.SetPair(colours.WindowPair);
   machine_.MoveCursor(1, 1);
-  machine_.Write(PadTo("DATA:Creation, Entry, Edit", 78));
+  machine_.Write(dos_text::FitTo("DATA:Creation, Entry, Edit", 78));
   toolkit_.SetPair(colours.ScreenPair);
   machine_.WriteLine();
 
@@ -55,15 +51,15 @@ void Databases::SelectDatabase() {
   for (;;) {
     machine_.WriteLine();
     machine_.Write("Enter database to use (.DBF):");
-    if (!CurrentDatabase.Name.empty()) {
+    if (!database_.Name().empty()) {
       toolkit_.SetPair(colours.WindowPair);
-      machine_.Write("(" + CurrentDatabase.Name + "):");
+      machine_.Write("(" + database_.Name() + "):");
       toolkit_.SetPair(colours.ScreenPair);
     }
     std::string answer = machine_.ReadLine();
-    if (answer.empty()) answer = CurrentDatabase.Name;
+    if (answer.empty()) answer = database_.Name();
     if (!answer.empty()) {
-      CurrentDatabase.Name = CompleteDatabaseName(answer, settings_.DataPath);
+      database_.Chosen(CompleteDatabaseName(answer, settings_.DataPath));
       OpenDatabase();
       return;
     }
@@ -84,26 +80,22 @@ void Databases::SelectDatabase() {
   }
 }
 
-void Databases::NoDatabase() {
-  CurrentDatabase.IsOpen = 0;
-  Info = DatabaseInfo{};
-  Fields.clear();
-}
+void DatabaseListing::NoDatabase() { database_.Closed(); }
 
-void Databases::DatabaseNotFound() {
-  machine_.WriteLine("No dBASE III file found named:" + CurrentDatabase.Name);
+void DatabaseListing::DatabaseNotFound() {
+  machine_.WriteLine("No dBASE III file found named:" + database_.Name());
   machine_.PlayTune("mfp1p1p1");  // three rests: the message stays readable for a moment
   NoDatabase();
 }
 
-void Databases::OpenDatabase() {
+void DatabaseListing::OpenDatabase() {
   machine_.Close(kDatabaseChannel);
 
   // Only a regular file can be a database. The test looks at what the name names without
   // opening it: a FIFO would wait for a writer, a device or a huge file would be read for ever.
   bool exists = false;
   machine_.Attempt(kRefProbe, [&] {
-    exists = machine_.StatusOf(CurrentDatabase.Name).kind == FileStatus::Kind::kFile;
+    exists = machine_.StatusOf(database_.Name()).kind == FileStatus::Kind::kFile;
   });
   if (!exists) {
     DatabaseNotFound();
@@ -112,18 +104,16 @@ void Databases::OpenDatabase() {
 
   bool accepted = false;
   const bool read = machine_.Step(kRefOpen, [&] {
-    machine_.OpenBlockRead(kDatabaseChannel, CurrentDatabase.Name);
-    CurrentDatabase.IsOpen = 1;
+    machine_.OpenBlockRead(kDatabaseChannel, database_.Name());
     toolkit_.ResetScreen();
     toolkit_.SetPair(toolkit_.colours().WindowPair);
     machine_.MoveCursor(1, 1);
-    machine_.Write(PadTo("Reading file..." + CurrentDatabase.Name, 78));
+    machine_.Write(dos_text::FitTo("Reading file..." + database_.Name(), 78));
     toolkit_.SetPair(toolkit_.colours().ScreenPair);
     machine_.WriteLine();
     std::optional<HeaderReading> reading = ReadDatabaseHeader(machine_.Blocks(kDatabaseChannel));
     if (reading) {
-      Info = reading->info;
-      Fields = std::move(reading->fields);
+      database_.Opened(reading->info, std::move(reading->fields));
       accepted = true;
     }
   });
@@ -138,18 +128,18 @@ void Databases::OpenDatabase() {
   }
 }
 
-void Databases::ShowDatabaseSummary() {
+void DatabaseListing::ShowDatabaseSummary() {
   toolkit_.SetPair(toolkit_.colours().WindowPair);
   machine_.MoveCursor(1, 1);
-  machine_.Write(PadTo(CurrentDatabase.Name, 79));
+  machine_.Write(dos_text::FitTo(database_.Name(), 79));
   machine_.MoveCursor(1, 27);
   machine_.Write("RECORDS=");
-  machine_.WriteNumber(static_cast<long long>(Info.RecordCount));
+  machine_.WriteNumber(static_cast<long long>(database_.Info().RecordCount));
   machine_.MoveCursor(1, 53);
   machine_.Write("FIELDS=");
-  machine_.WriteNumber(static_cast<long long>(Info.FieldCount));
+  machine_.WriteNumber(static_cast<long long>(database_.Info().FieldCount));
   toolkit_.SetPair(toolkit_.colours().ScreenPair);
-  CompleteLayout(Info, Fields);
+  database_.CompleteRecordLayout();
 }
 
 }  // namespace lv::db

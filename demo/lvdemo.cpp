@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_text.h"
+
 namespace lv::demo {
 
 namespace {
@@ -24,22 +26,9 @@ constexpr std::size_t kMaxTitleLength = 66;
 
 constexpr int kMessageCount = 120;
 
-// Code page 437 frame characters.
-constexpr char kTopLeft = static_cast<char>(218);
-constexpr char kTopRight = static_cast<char>(191);
-constexpr char kBottomLeft = static_cast<char>(192);
-constexpr char kBottomRight = static_cast<char>(217);
-constexpr char kHorizontal = static_cast<char>(196);
-constexpr char kVertical = static_cast<char>(179);
+using namespace dos_text::box;
 
 int Length(const std::string& text) { return static_cast<int>(text.size()); }
-
-std::string UpperCased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // The whole number a text starts with, held in 16 bits: leading blanks skipped, an optional
 // minus sign, then digits up to the first other character (blanks among them skipped); 0 when
@@ -68,7 +57,7 @@ class Banner {
   Banner(Machine& machine, const std::string& command_tail) : machine_(machine) {
     const std::size_t start = command_tail.find_first_not_of(" \t");
     tail_ = start == std::string::npos ? std::string() : command_tail.substr(start);
-    upper_tail_ = UpperCased(tail_);
+    upper_tail_ = dos_text::AsciiUpper(tail_);
   }
 
   [[noreturn]] void Run() {
@@ -120,7 +109,7 @@ class Banner {
   void ComputeGeometry() {
     const int m = std::max({Length(lines_[0]), Length(lines_[2]), Length(lines_[3])});
     width_ = std::max(m + 10, kMinInnerWidth);
-    left_ = (kScreenColumns - m - 12) / 2;
+    left_ = dos_text::MessageBoxLeft(m);
   }
 
   // The saved area: rows T to T + H + 2, columns L to L + W + 2.

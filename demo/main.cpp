@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   lv::PosixHost host;
   lv::TerminalDevice terminal;
   lv::Machine machine(terminal, host);
-  machine.console().SetPictureWriter(lv::raster::ConsoleFontPngPictures());
+  machine.SetPictureWriter(lv::raster::ConsoleFontPngPictures());
   return lv::RunInTerminal(terminal, "lvdemo",
                            [&] { lv::demo::RunLvDemo(machine, lv::CommandTail(argc, argv)); });
 }

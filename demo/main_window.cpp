@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   lv::PosixHost host;
   lv::WindowDevice window(lv::WindowOptions{.scale = 0});  // as large as the desktop allows
   lv::Machine machine(window, host);
-  machine.console().SetPictureWriter(lv::raster::ConsoleFontPngPictures());
+  machine.SetPictureWriter(lv::raster::ConsoleFontPngPictures());
   return lv::RunInWindow(window, "lvdemo",
                          [&] { lv::demo::RunLvDemo(machine, lv::CommandTail(argc, argv)); });
 }

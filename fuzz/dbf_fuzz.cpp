@@ -10,8 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "db/databases.h"
 #include "db/dbf_format.h"
+#include "db/listing.h"
+#include "db/open_database.h"
 #include "platform/frontends/headless/headless.h"
 #include "platform/machine.h"
 #include "ui/settings.h"
@@ -69,9 +70,10 @@ void ListThroughTheActivity(const std::string& input) {
   lv::ui::Toolkit toolkit(machine, settings);
   // As the shell's error report would: the failing group of steps is abandoned.
   machine.handlers().Push([](const lv::RuntimeError&) {});
-  lv::db::Databases databases(machine, toolkit, settings);
+  lv::db::CurrentDatabaseState database;
+  lv::db::DatabaseListing listing(machine, toolkit, settings, database);
   try {
-    databases.ListValues();
+    listing.ListValues();
   } catch (const lv::ScriptEnded&) {
   } catch (const lv::ProgramExit&) {
   }

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   lv::PosixHost host;
   lv::TerminalDevice terminal;
   lv::Machine machine(terminal, host);
-  machine.console().SetPictureWriter(lv::raster::ConsoleFontPngPictures());
+  machine.SetPictureWriter(lv::raster::ConsoleFontPngPictures());
   const std::string tail = lv::CommandTail(argc, argv);
   return lv::RunInTerminal(terminal, "ovhelp", [&] {
     machine.EndProgram(

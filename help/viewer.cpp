@@ -7,6 +7,7 @@
 #include "help/command_line.h"
 #include "help/help_file.h"
 #include "help/help_text.h"
+#include "platform/dos_text.h"
 #include "platform/keys.h"
 #include "ui/toolkit.h"
 
@@ -17,7 +18,7 @@ constexpr int kBoxTop = 1;
 constexpr int kBoxLeft = 1;
 constexpr int kBoxWidth = static_cast<int>(kTextWidth) + 1;  // the text and the blank before it
 constexpr int kBottomRow = kBoxTop + kTextRows + 1;
-constexpr char kHorizontal = static_cast<char>(196);
+using dos_text::box::kHorizontal;
 
 // The position ("1-22 of 310") stands at the right of the top border, clear of the title.
 constexpr int kPositionFirstColumn = 60;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/dos_text.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
 
@@ -14,13 +15,7 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperText(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = Upper(c);
-  return result;
-}
+using dos_text::AsciiUpper;
 
 }  // namespace
 
@@ -152,7 +147,8 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       star_n = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || Upper(pattern[p]) == Upper(name[n]))) {
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {
@@ -179,7 +175,7 @@ std::vector<std::string> MatchingFiles(FileSystem& fs, const std::string& root,
   std::vector<std::pair<std::string, std::string>> found;  // upper-cased name, name
   for (DirectoryEntry& entry : fs.List(host_dir)) {
     if (entry.is_directory || !MatchesPattern(name_pattern, entry.name)) continue;
-    found.emplace_back(UpperText(entry.name), std::move(entry.name));
+    found.emplace_back(AsciiUpper(entry.name), std::move(entry.name));
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> names;
@@ -465,7 +461,7 @@ void BlockFile::Sync() {
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
 }

@@ -67,6 +67,17 @@ class Machine {
   int ScreenModeInForce() const { return screen_.Mode(); }
   const Screen& screen() const { return screen_; }
   Screen& screen() { return screen_; }
+  // What the screen mode in force offers: its columns, colours and drawing colour.
+  const ModeInfo& ScreenInfo() const { return screen_.Info(); }
+  // Shows the screen model now, for a long step that reads no key and still wants the user to
+  // see what it is doing.
+  void Present() { console_.Present(); }
+  // What the window or terminal title names: the subject of the work ("" for none).
+  void SetTitle(std::string_view subject) { device_.SetTitle(subject); }
+  // Where the screen pictures of the print-screen key go (snapshot files until this is called).
+  void SetPictureWriter(std::shared_ptr<PictureWriter> pictures) {
+    console_.SetPictureWriter(std::move(pictures));
+  }
 
   // --- keyboard -------------------------------------------------------------------------------
   Key PollKey();
@@ -112,6 +123,9 @@ class Machine {
   void WriteLineTo(int channel, std::string_view text);
   Block ReadBlock(int channel, std::int64_t k);
   void WriteBlock(int channel, std::int64_t k, const Block& block);
+  // The open block file of a channel. The reference dies when the channel closes (Close,
+  // Discard, CloseAll, or opening the channel again): hold it only within the step that opened
+  // or last checked the channel.
   BlockFile& Blocks(int channel);
   // Writes what is pending and closes the channel; a replacement takes its file's place (or is
   // dropped, without another error, when one of its writes has failed). Closing a channel that
@@ -174,6 +188,11 @@ class Machine {
   Channel& Existing(int channel);
   std::uint8_t PenColour(int colour) const;
 
+  // Member order is construction order, and the later members lean on the earlier ones: the
+  // console holds references to the device, the screen and the host's files, so it comes after
+  // them; the channels come last and are closed first (~Machine), while the host they write
+  // through is still there. The device and the host belong to the caller and outlive the
+  // machine.
   Device& device_;
   Host& host_;
   MachineOptions options_;

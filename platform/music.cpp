@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/dos_text.h"
 #include "platform/errors.h"
 
 namespace lv {
@@ -27,7 +28,7 @@ constexpr double kStaccato = 3.0 / 4.0;
 
 [[noreturn]] void Fail() { throw RuntimeError(kIllegalFunctionCall); }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+using dos_text::AsciiUpper;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Semitones above C of the letters A..G.
@@ -40,7 +41,7 @@ class MusicReader {
   // The next character that is not a blank, upper-cased; 0 at the end.
   char Peek() {
     SkipBlanks();
-    return pos_ < text_.size() ? Upper(text_[pos_]) : '\0';
+    return pos_ < text_.size() ? AsciiUpper(text_[pos_]) : '\0';
   }
   char Next() {
     const char c = Peek();

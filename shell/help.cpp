@@ -30,7 +30,7 @@ void LvSimu::ShowHelp() {
 void LvSimu::ErrorReport(const RuntimeError& error) {
   // The report's window needs 80 columns; a 40-column graphics mode gives way to the text mode
   // so the report can be read (the activity goes on from there).
-  if (machine.screen().Info().columns < kScreenColumns) machine.SetScreenMode(0);
+  if (machine.ScreenInfo().columns < kScreenColumns) machine.SetScreenMode(0);
   std::string title = toolkit.TakeInterruptedTitle();
   // A title too long for a window (the very fault being reported, perhaps) is cut so that the
   // report itself can be shown.

@@ -6,18 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "db/databases.h"
+#include "db/generation.h"
+#include "db/listing.h"
+#include "db/open_database.h"
 #include "platform/machine.h"
-#include "sim/simulations.h"
+#include "shell/menu_table.h"
+#include "sim/central_limit.h"
+#include "sim/coin_flip.h"
+#include "sim/confidence_interval.h"
 #include "ui/settings.h"
 #include "ui/toolkit.h"
 
 namespace lv::shell {
 
 inline const std::string kOwnModuleId = "LVSIMU";
-inline constexpr int kBuiltInItemCount = 6;
 inline constexpr int kMaxModules = 10;
-inline constexpr std::int16_t kHelpChoice = 90;
 
 struct ModuleEntry {
   std::string ModuleId;    // the program name of the module
@@ -38,6 +41,10 @@ int SeedFromTicks(std::uint16_t ticks);
 class LvSimu {
  public:
   explicit LvSimu(Machine& machine, LvSimuOptions options = {});
+  // The toolkit's help key and the installed error handler call back into this object, and its
+  // activities refer to its members: it stays where it was built.
+  LvSimu(const LvSimu&) = delete;
+  LvSimu& operator=(const LvSimu&) = delete;
 
   // Runs the program; ends only by throwing ProgramExit.
   [[noreturn]] void StartUp();
@@ -49,8 +56,11 @@ class LvSimu {
 
   // Main menu and dispatch.
   [[noreturn]] void MainLoop();
-  void ShowMainMenu();
-  void MenuSelect();
+  // Shows the menu until the user chooses a built-in item, and returns its line. The help key,
+  // the module lines and the quit line are acted on here.
+  const MenuEntry& ShowMainMenu();
+  // One round of the framed list and its keys, from the remembered item.
+  MenuSelection MenuSelect();
   void ResetScreen() { toolkit.ResetScreen(); }
   [[noreturn]] void EndProgram();
 
@@ -61,21 +71,31 @@ class LvSimu {
   void ShowHelp();
   void ErrorReport(const RuntimeError& error);
 
+  // Member order is construction order: the toolkit holds the machine and the settings, every
+  // activity holds the toolkit and the settings (and the generator and the listing the current
+  // database), so each is declared after what it refers to. The machine is the caller's and
+  // outlives the program object.
   Machine& machine;
   ui::Settings settings;
   std::vector<ModuleEntry> ModuleList;
-  std::vector<std::string> MenuItems;  // 1-based in the menu: MenuItems[k - 1] is item k
-  std::int16_t MenuChoice = 0;
+  std::vector<MenuEntry> MenuItems;  // 1-based in the menu: MenuItems[k - 1] is item k
   ui::Toolkit toolkit;
-  sim::Simulations simulations;
-  db::Databases databases;
+  // The one state the activities share: the menu's status line and a module switch read it.
+  db::CurrentDatabaseState CurrentDatabase;
+  db::DataSetGenerator generator;
+  sim::ConfidenceIntervalDemo confidence_interval;
+  sim::CoinFlipDemo coin_flip;
+  sim::CentralLimitDemo central_limit;
+  db::DatabaseListing listing;
 
  private:
   LvSimuOptions options_;
-  int MenuItemCount() const { return static_cast<int>(MenuItems.size()); }
+  // The item the menu highlights when it opens: the one chosen last, or 0 for the first. It
+  // outlives a round of the menu, so an activity's end brings the user back to its own line.
+  std::int16_t MenuChoice = 0;
   // Returns false when the user cancelled (no program started).
   bool SwapDiskPrompt(const std::string& M);
-  void RunActivity(int choice);
+  void RunActivity(Activity activity);
 };
 
 }  // namespace lv::shell

@@ -9,7 +9,7 @@ int main() {
   lv::PosixHost host;
   lv::TerminalDevice terminal;
   lv::Machine machine(terminal, host);
-  machine.console().SetPictureWriter(lv::raster::ConsoleFontPngPictures());
+  machine.SetPictureWriter(lv::raster::ConsoleFontPngPictures());
   return lv::RunInTerminal(terminal, "lvsimu", [&] {
     lv::shell::LvSimu app(machine, {.share_dir = LV_SHARE_DIR});
     app.StartUp();

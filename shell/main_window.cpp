@@ -9,7 +9,7 @@ int main() {
   lv::PosixHost host;
   lv::WindowDevice window(lv::WindowOptions{.scale = 0});  // as large as the desktop allows
   lv::Machine machine(window, host);
-  machine.console().SetPictureWriter(lv::raster::ConsoleFontPngPictures());
+  machine.SetPictureWriter(lv::raster::ConsoleFontPngPictures());
   return lv::RunInWindow(window, "lvsimu", [&] {
     lv::shell::LvSimu app(machine, {.share_dir = LV_SHARE_DIR});
     app.StartUp();

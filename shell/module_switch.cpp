@@ -24,6 +24,18 @@ constexpr std::int32_t kRefStartFailed = 1405;
 constexpr std::int32_t kRefPrompt = 1410;
 constexpr std::int32_t kRefAnswer = 1411;
 
+// Hands the open database's name over to the next module. With no database open an earlier
+// pass.zed is left as it is. A failure to write it is reported and the start is still
+// attempted.
+void HandOver(Machine& machine, const db::CurrentDatabaseState& database) {
+  if (!database.IsOpen()) return;
+  machine.Step(kRefHandOver, [&] {
+    machine.OpenTextWrite(kHandOverChannel, kHandOverFile);
+    machine.WriteLineTo(kHandOverChannel, database.Name());
+    machine.Close(kHandOverChannel);
+  });
+}
+
 }  // namespace
 
 void LvSimu::SwitchModule(const std::string& M) {
@@ -35,15 +47,7 @@ void LvSimu::SwitchModule(const std::string& M) {
     });
     machine.Step(kRefCloseFiles, [&] { machine.CloseAll(); });
 
-    // With no database open an earlier pass.zed is left as it is. A failure to write it is
-    // reported and the start is still attempted.
-    if (databases.CurrentDatabase.IsOpen != 0) {
-      machine.Step(kRefHandOver, [&] {
-        machine.OpenTextWrite(kHandOverChannel, kHandOverFile);
-        machine.WriteLineTo(kHandOverChannel, databases.CurrentDatabase.Name);
-        machine.Close(kHandOverChannel);
-      });
-    }
+    HandOver(machine, CurrentDatabase);
 
     // A start that fails is this operation's own business: no error report, the low tone and
     // the swap-disk prompt instead. A start that succeeds does not come back (the program is

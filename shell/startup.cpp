@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/dos_text.h"
 #include "platform/numbers.h"
 #include "shell/lvsimu.h"
 
@@ -26,24 +27,11 @@ const std::string kModuleTitle = "Data Generation and Simulations";
 const std::string kNoticeLine1 = "Random data sets and graphic demonstrations for teaching";
 const std::string kNoticeLine2 = "Written for the classroom: free to use and to share";
 
-const char* const kBuiltInItems[kBuiltInItemCount] = {
-    "A) Generate Data Sets",
-    "B) 95% Confidence Interval Simulation",
-    "C) Flip a Coin Simulation",
-    "D) Demonstrate Central Limit Theorem",
-    "E) List values from a database to the screen",
-    "F) End Program, return to DOS",
-};
-const std::string kQuitItem = "Esc) QUIT:End the program";
 constexpr std::size_t kWidestMenuItem = 76;
 
 bool Displayable(const ui::ColourPair& pair) {
   return pair.foreground >= 0 && pair.foreground <= 15 && pair.background >= 0 &&
          pair.background <= 7;
-}
-
-int CentredColumn(std::size_t length) {
-  return static_cast<int>(RoundHalfEven((80.0 - static_cast<double>(length)) / 2.0));
 }
 
 // Whether the current folder holds a file of that name (in any case). Only a file that is not
@@ -83,8 +71,11 @@ int SeedFromTicks(std::uint16_t ticks) {
 LvSimu::LvSimu(Machine& m, LvSimuOptions options)
     : machine(m),
       toolkit(m, settings),
-      simulations(m, toolkit, settings),
-      databases(m, toolkit, settings),
+      generator(m, toolkit, settings, CurrentDatabase),
+      confidence_interval(m, toolkit, settings),
+      coin_flip(m, toolkit, settings),
+      central_limit(m, toolkit, settings),
+      listing(m, toolkit, settings, CurrentDatabase),
       options_(std::move(options)) {
   toolkit.SetHelp([this] { ShowHelp(); });
 }
@@ -109,9 +100,9 @@ void LvSimu::LoadSettings() {
     machine.WriteLine(text);
   };
   title_line(12, 34, kTitle);
-  title_line(14, CentredColumn(kModuleTitle.size()), kModuleTitle);
-  title_line(16, CentredColumn(kNoticeLine1.size()), kNoticeLine1);
-  title_line(18, CentredColumn(kNoticeLine2.size()), kNoticeLine2);
+  title_line(14, dos_text::CentredColumn(kModuleTitle.size()), kModuleTitle);
+  title_line(16, dos_text::CentredColumn(kNoticeLine1.size()), kNoticeLine1);
+  title_line(18, dos_text::CentredColumn(kNoticeLine2.size()), kNoticeLine2);
 
   settings.ScreenMode = 0;
   settings.DataPath.clear();
@@ -179,17 +170,27 @@ void LvSimu::LoadSettings() {
 }
 
 void LvSimu::BuildMenu() {
-  MenuItems.assign(std::begin(kBuiltInItems), std::end(kBuiltInItems));
+  MenuItems.clear();
+  for (const BuiltInItem& built_in : kBuiltInItems) {
+    MenuItems.push_back({.Text = std::string(built_in.Text),
+                         .kind = MenuEntry::Kind::kActivity,
+                         .Runs = built_in.Runs,
+                         .Reference = built_in.Reference,
+                         .ModuleId = ""});
+  }
   for (std::size_t k = 1; k <= ModuleList.size(); ++k) {
     const ModuleEntry& entry = ModuleList[k - 1];
     std::string number = Digits(static_cast<long long>(k)) + ") ";
-    std::string item = entry.ModuleId == kOwnModuleId ? number + ">>>" + entry.ModuleText + "<<<"
-                                                      : number + entry.ModuleText;
+    const bool own = entry.ModuleId == kOwnModuleId;
+    std::string item = own ? number + ">>>" + entry.ModuleText + "<<<" : number + entry.ModuleText;
     // The framed list has room for 76 characters between its borders.
     if (item.size() > kWidestMenuItem) item.resize(kWidestMenuItem);
-    MenuItems.push_back(std::move(item));
+    MenuItems.push_back({.Text = std::move(item),
+                         .kind = own ? MenuEntry::Kind::kOwnModule : MenuEntry::Kind::kModuleSwitch,
+                         .ModuleId = entry.ModuleId});
   }
-  MenuItems.push_back(kQuitItem);
+  MenuItems.push_back(
+      {.Text = std::string(kQuitItemText), .kind = MenuEntry::Kind::kQuit, .ModuleId = ""});
 }
 
 }  // namespace lv::shell

@@ -1,11 +1,14 @@
 // Menu item D: the central limit theorem. A population of 500 values on the plot scale 0 to 26
 // (normal, uniform or exponential) is drawn on the left; for the sample sizes 1, 2, 5, 10 and 30
 // the histogram of 100 sample means is drawn on the right, one size after another.
+#include "sim/central_limit.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "platform/numbers.h"
-#include "sim/simulations.h"
+#include "sim/demo_screen.h"
+#include "sim/distribution_plot.h"
 #include "sim/variates.h"
 
 namespace lv::sim {
@@ -74,29 +77,29 @@ float MeansDivisorFor(float running_max) {
   return divisor;
 }
 
-void Simulations::CentralLimitDemonstration() {
+void CentralLimitDemo::CentralLimitDemonstration() {
   for (;;) {
     machine_.Step(kRefTitle, [&] {
       toolkit_.ResetScreen();
-      WriteCentred(1, "CENTRAL LIMIT DEMONSTRATION");
+      WriteCentred(machine_, 1, "CENTRAL LIMIT DEMONSTRATION");
     });
     bool cancelled = false;
-    machine_.Step(kRefExplanation,
-                  [&] { cancelled = ShowExplanation(kExplanation, 3) == ui::PickResult::kEsc; });
+    machine_.Step(kRefExplanation, [&] {
+      cancelled = ShowExplanation(toolkit_, kExplanation, 3) == ui::PickResult::kEsc;
+    });
     if (cancelled) return;
 
     machine_.Step(kRefChoice, [&] {
       toolkit_.ClearArea();
-      ui::PickListArgs args{
-          .Items = {"Normal Distribution", "Uniform Distribuion", "Exponential Distribution"},
-          .WinRows = 6,
-          .WinTop = 7,
-          .WinWidth = 25,
-          .WinLeft = 26,
-          .ListTitle = "Choose PDF to Use",
-          .PlainBar = false,
-          .LetterSelect = true,
-          .CursorRow = 1};
+      ui::PickListArgs args{.Items = sim::kDistributionNames,
+                            .WinRows = 6,
+                            .WinTop = 7,
+                            .WinWidth = 25,
+                            .WinLeft = 26,
+                            .ListTitle = "Choose PDF to Use",
+                            .PlainBar = false,
+                            .LetterSelect = true,
+                            .CursorRow = 1};
       const ui::PickListResult chosen = toolkit_.PickList(args);
       if (chosen.ResultCode == ui::PickResult::kEsc) {
         cancelled = true;
@@ -111,8 +114,8 @@ void Simulations::CentralLimitDemonstration() {
   }
 }
 
-bool Simulations::GenerateDistribution() {
-  Answer answer = Answer::kQuit;
+bool CentralLimitDemo::GenerateDistribution() {
+  AgainAnswer answer = AgainAnswer::kQuit;
   do {
     population_counts_.fill(0.0f);
     running_max_ = -1e35f;
@@ -123,7 +126,8 @@ bool Simulations::GenerateDistribution() {
     });
     machine_.Step(kRefPopulation, [&] { BuildCltPopulation(); });
     machine_.Step(kRefPopulationPlot, [&] {
-      DrawDistributionPlot({.PlotSide = 1,
+      DrawDistributionPlot(machine_, settings_,
+                           {.PlotSide = 1,
                             .PlotCounts = PlottedBins(population_counts_),
                             .PlotCaption = "Based on " + distribution_name_,
                             .PlotTitle = kPlotTitle,
@@ -142,12 +146,12 @@ bool Simulations::GenerateDistribution() {
         machine_.PlayTune("mfp1p1");
       });
     }
-    answer = AskAgain(kRefQuestion, true);
-  } while (answer == Answer::kRepeat);
-  return answer == Answer::kExplain;
+    answer = AskAgain(machine_, kRefQuestion, true);
+  } while (answer == AgainAnswer::kRepeat);
+  return answer == AgainAnswer::kExplain;
 }
 
-void Simulations::BuildCltPopulation() {
+void CentralLimitDemo::BuildCltPopulation() {
   clt_population_.assign(kPopulationSize, 0.0f);
   switch (distribution_choice_) {
     case 2:
@@ -182,7 +186,7 @@ void Simulations::BuildCltPopulation() {
   }
 }
 
-void Simulations::PlotSampleMeans(float n) {
+void CentralLimitDemo::PlotSampleMeans(float n) {
   mean_counts_.fill(0.0f);
   const int members = static_cast<int>(n);
   if (!clt_population_.empty()) {
@@ -202,11 +206,13 @@ void Simulations::PlotSampleMeans(float n) {
   means_divisor_ = MeansDivisorFor(running_max_);
 
   // Erase the right half (columns 40 to 79), without running past the mode's last column.
-  const int columns = machine_.screen().Info().columns;
+  const int columns = machine_.ScreenInfo().columns;
   const int blanks = std::min(40, columns - 39);
-  for (int row = 1; row <= 25 && blanks > 0; ++row) WriteAt(row, 40, std::string(blanks, ' '));
+  for (int row = 1; row <= 25 && blanks > 0; ++row)
+    WriteAt(machine_, row, 40, std::string(blanks, ' '));
 
-  DrawDistributionPlot({.PlotSide = 0,
+  DrawDistributionPlot(machine_, settings_,
+                       {.PlotSide = 0,
                         .PlotCounts = PlottedBins(mean_counts_),
                         .PlotCaption = NumberText(100) + " samples of size " + NumberText(n),
                         .PlotTitle = kPlotTitle,

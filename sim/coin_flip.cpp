@@ -1,9 +1,11 @@
 // Menu item C: 100 flips of a fair coin and the cumulative share of heads, drawn flip by flip
 // against the expected value one half.
+#include "sim/coin_flip.h"
+
 #include <cmath>
 
 #include "platform/numbers.h"
-#include "sim/simulations.h"
+#include "sim/demo_screen.h"
 #include "sim/variates.h"
 
 namespace lv::sim {
@@ -45,43 +47,43 @@ const std::vector<std::string> kExplanation = {
 
 float FlipCoin(Machine& machine) { return Uniform01(machine) <= 0.5f ? 1.0f : 0.0f; }
 
-void Simulations::CoinFlipSimulation() {
+void CoinFlipDemo::CoinFlipSimulation() {
   for (;;) {
     machine_.Step(kRefTitle, [&] {
       machine_.SetScreenMode(0);
       toolkit_.ResetScreen();
-      WriteCentred(1, "LUMAVERO SIMULATIONS");
+      WriteCentred(machine_, 1, "LUMAVERO SIMULATIONS");
     });
     // Whichever key closes the page (Esc too), the flips follow.
-    machine_.Step(kRefExplanation, [&] { ShowExplanation(kExplanation, 6); });
+    machine_.Step(kRefExplanation, [&] { ShowExplanation(toolkit_, kExplanation, 6); });
 
-    Answer answer = Answer::kQuit;
+    AgainAnswer answer = AgainAnswer::kQuit;
     do {
       machine_.Step(kRefFrame, [&] {
-        StartPlotScreen();
-        WriteCentred(1, "Relative Cumulative Frequency of Heads- Fair Coin Flip", true);
-        WriteAt(11, 1, "Expected");
-        WriteAt(12, 1, "Value=", true);
-        WriteAt(13, 1, "0.50", true);
-        WriteAt(4, 1, "1.00", true);
-        WriteAt(8, 1, "0.75", true);
-        WriteAt(16, 1, "0.25", true);
-        WriteAt(20, 1, "0.00", true);
+        StartPlotScreen(machine_, settings_);
+        WriteCentred(machine_, 1, "Relative Cumulative Frequency of Heads- Fair Coin Flip", true);
+        WriteAt(machine_, 11, 1, "Expected");
+        WriteAt(machine_, 12, 1, "Value=", true);
+        WriteAt(machine_, 13, 1, "0.50", true);
+        WriteAt(machine_, 4, 1, "1.00", true);
+        WriteAt(machine_, 8, 1, "0.75", true);
+        WriteAt(machine_, 16, 1, "0.25", true);
+        WriteAt(machine_, 20, 1, "0.00", true);
       });
       machine_.Step(kRefFlips, [&] { FlipCoins(); });
       machine_.Step(kRefResults, [&] { WriteCoinResults(); });
-      answer = AskAgain(kRefQuestion);
-    } while (answer == Answer::kRepeat);
-    if (answer != Answer::kExplain) return;
+      answer = AskAgain(machine_, kRefQuestion);
+    } while (answer == AgainAnswer::kRepeat);
+    if (answer != AgainAnswer::kExplain) return;
   }
 }
 
-void Simulations::FlipCoins() {
+void CoinFlipDemo::FlipCoins() {
   head_count_ = 0;
   int x_offset = 0;
   int previous_y = 0;
   for (int flip = 1; flip <= kFlips; ++flip) {
-    WriteAt(24, 1, "FLIP NUMBER" + NumberText(flip) + " RESULT:");
+    WriteAt(machine_, 24, 1, "FLIP NUMBER" + NumberText(flip) + " RESULT:");
     const float head = FlipCoin(machine_);
     machine_.Write(head > 0.0f ? "HEAD " : "TAIL  ");
     head_count_ += static_cast<int>(head);
@@ -97,20 +99,20 @@ void Simulations::FlipCoins() {
     previous_y = y;
     machine_.PlayTune(kFlipPause);
   }
-  WriteAt(24, 1, std::string(60, ' '));
+  WriteAt(machine_, 24, 1, std::string(60, ' '));
 }
 
-void Simulations::WriteCoinResults() {
-  WriteAt(9, 65, "RESULTS...", true);
-  WriteAt(10, 65, "----------", true);
-  WriteAt(11, 65, "NUMBER HEADS:", true);
+void CoinFlipDemo::WriteCoinResults() {
+  WriteAt(machine_, 9, 65, "RESULTS...", true);
+  WriteAt(machine_, 10, 65, "----------", true);
+  WriteAt(machine_, 11, 65, "NUMBER HEADS:", true);
   machine_.MoveCursor(12, 65);
   machine_.WriteNumber(static_cast<long long>(head_count_));
-  WriteAt(13, 65, "NUMBER TAILS:", true);
+  WriteAt(machine_, 13, 65, "NUMBER TAILS:", true);
   machine_.MoveCursor(14, 65);
   machine_.WriteNumber(static_cast<long long>(kFlips - head_count_));
-  WriteAt(15, 65, "PROPORTION HEADS", true);
-  WriteAt(16, 65, FormatNumber("##.##", static_cast<float>(head_count_) / 100.0f), true);
+  WriteAt(machine_, 15, 65, "PROPORTION HEADS", true);
+  WriteAt(machine_, 16, 65, FormatNumber("##.##", static_cast<float>(head_count_) / 100.0f), true);
 }
 
 }  // namespace lv::sim

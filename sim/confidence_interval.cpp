@@ -1,9 +1,11 @@
 // Menu item B: 100 confidence intervals from samples of one normal population, drawn against the
 // true mean, and how many of them cover it.
+#include "sim/confidence_interval.h"
+
 #include <cmath>
 
 #include "platform/numbers.h"
-#include "sim/simulations.h"
+#include "sim/demo_screen.h"
 #include "sim/variates.h"
 
 namespace lv::sim {
@@ -71,16 +73,17 @@ ConfidenceInterval SampleInterval(Machine& machine, const std::vector<float>& po
   return {mean - kCiMultiplier * se, mean + kCiMultiplier * se};
 }
 
-void Simulations::ConfidenceIntervalSimulation() {
+void ConfidenceIntervalDemo::ConfidenceIntervalSimulation() {
   for (;;) {
     machine_.Step(kRefTitle, [&] {
       machine_.SetScreenMode(0);
       toolkit_.ResetScreen();
-      WriteCentred(1, "LUMAVERO SIMULATIONS");
+      WriteCentred(machine_, 1, "LUMAVERO SIMULATIONS");
     });
     bool cancelled = false;
-    machine_.Step(kRefExplanation,
-                  [&] { cancelled = ShowExplanation(kExplanation, 6) == ui::PickResult::kEsc; });
+    machine_.Step(kRefExplanation, [&] {
+      cancelled = ShowExplanation(toolkit_, kExplanation, 6) == ui::PickResult::kEsc;
+    });
     if (cancelled) return;
 
     machine_.Step(kRefWaitMessage, [&] {
@@ -92,26 +95,26 @@ void Simulations::ConfidenceIntervalSimulation() {
       for (float& value : ci_population_) value = StandardNormal12(machine_);
     });
 
-    Answer answer = Answer::kQuit;
+    AgainAnswer answer = AgainAnswer::kQuit;
     do {
       machine_.Step(kRefFrame, [&] {
-        StartPlotScreen();
-        WriteCentred(1, "Plot of 95% CI of 100 samples", true);
-        WriteAt(12, 1, "True mean");
-        WriteAt(4, 1, "4 sem ", true);
-        WriteAt(8, 1, "2 sem.", true);
-        WriteAt(16, 1, "2 sem ", true);
-        WriteAt(20, 1, "4 sem ", true);
+        StartPlotScreen(machine_, settings_);
+        WriteCentred(machine_, 1, "Plot of 95% CI of 100 samples", true);
+        WriteAt(machine_, 12, 1, "True mean");
+        WriteAt(machine_, 4, 1, "4 sem ", true);
+        WriteAt(machine_, 8, 1, "2 sem.", true);
+        WriteAt(machine_, 16, 1, "2 sem ", true);
+        WriteAt(machine_, 20, 1, "4 sem ", true);
       });
       machine_.Step(kRefSamples, [&] { DrawIntervals(); });
       machine_.Step(kRefResults, [&] { WriteCiResults(); });
-      answer = AskAgain(kRefQuestion);
-    } while (answer == Answer::kRepeat);
-    if (answer != Answer::kExplain) return;
+      answer = AskAgain(machine_, kRefQuestion);
+    } while (answer == AgainAnswer::kRepeat);
+    if (answer != AgainAnswer::kExplain) return;
   }
 }
 
-void Simulations::DrawIntervals() {
+void ConfidenceIntervalDemo::DrawIntervals() {
   covered_count_ = 0;
   if (ci_population_.empty()) return;
   for (int j = 1; j <= kSamples; ++j) {
@@ -122,20 +125,20 @@ void Simulations::DrawIntervals() {
   }
 }
 
-void Simulations::WriteCiResults() {
-  WriteAt(9, 65, "RESULTS...", true);
-  WriteAt(10, 65, "----------", true);
-  WriteAt(11, 65, "COVER MEAN:", true);
+void ConfidenceIntervalDemo::WriteCiResults() {
+  WriteAt(machine_, 9, 65, "RESULTS...", true);
+  WriteAt(machine_, 10, 65, "----------", true);
+  WriteAt(machine_, 11, 65, "COVER MEAN:", true);
   machine_.MoveCursor(12, 65);
   machine_.WriteNumber(static_cast<long long>(covered_count_));
   machine_.WriteLine(" lines");
-  WriteAt(13, 65, "MISSED MEAN:", true);
+  WriteAt(machine_, 13, 65, "MISSED MEAN:", true);
   machine_.MoveCursor(14, 65);
   machine_.WriteNumber(static_cast<long long>(kSamples - covered_count_));
   machine_.WriteLine(" lines");
-  WriteAt(15, 65, "PERCENT COVERED", true);
+  WriteAt(machine_, 15, 65, "PERCENT COVERED", true);
   // With exactly 100 samples the count is the percentage.
-  WriteAt(16, 65, FormatNumber("###%", covered_count_));
+  WriteAt(machine_, 16, 65, FormatNumber("###%", covered_count_));
 }
 
 }  // namespace lv::sim

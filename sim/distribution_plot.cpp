@@ -4,10 +4,13 @@
 // axis up to y = 20 (150 pixels) with six ticks, the horizontal axis 260 pixels long, bars 10
 // pixels wide. x0 is 0 for the left plot and 320 for the right one. Drawing a plot never clears
 // the screen once the graphics mode is in force, so the right plot leaves the left one alone.
+#include "sim/distribution_plot.h"
+
 #include <cmath>
 
+#include "platform/dos_text.h"
 #include "platform/numbers.h"
-#include "sim/simulations.h"
+#include "sim/demo_screen.h"
 
 namespace lv::sim {
 
@@ -22,42 +25,43 @@ int Nearest(double value) { return static_cast<int>(RoundHalfEven(value)); }
 
 }  // namespace
 
-void Simulations::DrawDistributionPlot(const PlotArgs& args) {
+void DrawDistributionPlot(Machine& machine, const ui::Settings& settings, const PlotArgs& args) {
   const bool left = args.PlotSide == 1;
   const int x0 = left ? 0 : 320;
   const int caption_offset = left ? 1 : 40;
 
-  WriteAt(25, Nearest((80.0 - static_cast<double>(args.PlotTitle.size())) / 2.0), args.PlotTitle);
+  WriteAt(machine, 25, dos_text::CentredColumn(args.PlotTitle.size()), args.PlotTitle);
   const float ys = static_cast<float>(kAxisHeight) / args.PlotDivisor;
   // Switching from the text screen clears it; the mode already in force stays as it is.
-  machine_.SetScreenMode(settings_.ScreenMode);
+  machine.SetScreenMode(settings.ScreenMode);
 
   for (int t = 1; t <= 6; ++t) {
-    machine_.SetPoint(x0 + 20, kAxisTop + 30 * (t - 1));
-    machine_.DrawPath("l3");
+    machine.SetPoint(x0 + 20, kAxisTop + 30 * (t - 1));
+    machine.DrawPath("l3");
   }
-  WriteAt(1, Nearest((40.0 - static_cast<double>(args.PlotCaption.size())) / 2.0 + caption_offset),
+  WriteAt(machine, 1,
+          Nearest((40.0 - static_cast<double>(args.PlotCaption.size())) / 2.0 + caption_offset),
           args.PlotCaption, true);
 
-  machine_.SetPoint(x0 + 20, kAxisTop);
-  machine_.DrawPath("D" + NumberText(kAxisHeight) + "R" + NumberText(kPlotBins * kBarWidth));
+  machine.SetPoint(x0 + 20, kAxisTop);
+  machine.DrawPath("D" + NumberText(kAxisHeight) + "R" + NumberText(kPlotBins * kBarWidth));
 
   // The bars are outlined in the mode's drawing colour; the fill stops at that outline. In the
   // two-colour modes this is colour 1, the foreground.
-  const int outline = machine_.screen().Info().default_colour;
+  const int outline = machine.ScreenInfo().default_colour;
   for (int b = 1; b <= kPlotBins; ++b) {
     const float c = args.PlotCounts[static_cast<std::size_t>(b - 1)];
     const int xb = x0 + 20 + kBarWidth * (b - 1);
-    machine_.SetPoint(xb, kAxisY);
-    machine_.DrawPath("d3u3");
+    machine.SetPoint(xb, kAxisY);
+    machine.DrawPath("d3u3");
     const float height = c * ys;
     const int h = Nearest(height);
-    if (h > 0) machine_.DrawPath("u" + std::to_string(h));
-    machine_.DrawPath("r" + std::to_string(kBarWidth));
+    if (h > 0) machine.DrawPath("u" + std::to_string(h));
+    machine.DrawPath("r" + std::to_string(kBarWidth));
     const int h2 = Nearest(height + 3.0f);
-    if (h2 > 0) machine_.DrawPath("d" + std::to_string(h2));
-    machine_.FillArea(x0 + 22 + kBarWidth * (b - 1),
-                      Nearest(static_cast<float>(kAxisY) - height / 2.0f), kHatchTile, outline);
+    if (h2 > 0) machine.DrawPath("d" + std::to_string(h2));
+    machine.FillArea(x0 + 22 + kBarWidth * (b - 1),
+                     Nearest(static_cast<float>(kAxisY) - height / 2.0f), kHatchTile, outline);
   }
 }
 

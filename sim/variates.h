@@ -8,9 +8,18 @@
 // StandardNormalSum).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/machine.h"
 
 namespace lv::sim {
+
+// The pick list of distributions that the data-set generator and the central-limit series
+// offer, in their order: 1 normal, 2 uniform, 3 exponential. The second line's spelling is the
+// one users have always seen on the screen.
+inline const std::vector<std::string> kDistributionNames = {
+    "Normal Distribution", "Uniform Distribuion", "Exponential Distribution"};
 
 // The next uniform value u, 0 <= u < 1.
 float Uniform01(Machine& machine);

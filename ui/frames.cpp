@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_text.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
 #include "ui/toolkit.h"
@@ -9,13 +10,7 @@
 namespace lv::ui {
 namespace {
 
-// Single-line frame characters (code page 437).
-constexpr std::uint8_t kTopLeft = 218;
-constexpr std::uint8_t kTopRight = 191;
-constexpr std::uint8_t kBottomLeft = 192;
-constexpr std::uint8_t kBottomRight = 217;
-constexpr char kHorizontal = static_cast<char>(196);
-constexpr char kVertical = static_cast<char>(179);
+using namespace dos_text::box;
 
 std::string Blanks(int count) {
   if (count < 0) throw RuntimeError(kIllegalFunctionCall, "negative blank count");
@@ -54,11 +49,11 @@ void Toolkit::Put(std::string_view text) {
   const int row = machine_.CursorRow();
   const int column = machine_.CursorColumn();
   const int last = column + static_cast<int>(text.size()) - 1;
-  if (last > machine_.screen().Info().columns)
+  if (last > machine_.ScreenInfo().columns)
     throw RuntimeError(kIllegalFunctionCall, "text at row " + std::to_string(row) + ", column " +
                                                  std::to_string(column) + " runs off the screen");
   machine_.PutText(row, column, text, machine_.screen().Attribute());
-  machine_.MoveCursor(row, last < machine_.screen().Info().columns ? last + 1 : last);
+  machine_.MoveCursor(row, last < machine_.ScreenInfo().columns ? last + 1 : last);
 }
 
 void Toolkit::ClearArea() {
@@ -79,12 +74,11 @@ void Toolkit::ShadowCell() {
   SetPair(settings_.Colours.WindowPair);
 }
 
-void Toolkit::DrawBorderLine(int row, int left, int width, std::uint8_t corner1,
-                             std::uint8_t corner2) {
+void Toolkit::DrawBorderLine(int row, int left, int width, char corner1, char corner2) {
   machine_.MoveCursor(row, left);
-  std::string line(1, static_cast<char>(corner1));
+  std::string line(1, corner1);
   line += std::string(static_cast<std::size_t>(width < 0 ? 0 : width), kHorizontal);
-  line += static_cast<char>(corner2);
+  line += corner2;
   Put(line);
   ShadowCell();
 }
@@ -111,7 +105,7 @@ void Toolkit::DrawFramedBox(int top, int rows, int left, int width, std::string&
   // The whole box and its shadow must lie on the screen; a box that does not is refused before
   // anything is drawn, rather than leaving half a window behind.
   if (rows < 0 || width < 0 || top < 1 || top + rows + 2 > kScreenRows || left < 1 ||
-      left + width + 2 > machine_.screen().Info().columns)
+      left + width + 2 > machine_.ScreenInfo().columns)
     throw RuntimeError(kIllegalFunctionCall,
                        "window at row " + std::to_string(top) + ", column " + std::to_string(left) +
                            " (" + std::to_string(rows) + " rows, " + std::to_string(width) +

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_text.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/numbers.h"
@@ -13,7 +14,6 @@ namespace lv::ui {
 namespace {
 
 constexpr unsigned char kMarkedItem = 255;
-constexpr char kBorder = static_cast<char>(179);
 constexpr char kScrollMarker = static_cast<char>(176);
 // The last row a list's shadow may use is 25: top + rows + 2 <= 25.
 constexpr int kRowLimit = 23;
@@ -64,8 +64,6 @@ std::string Line(const std::string& item, int width) {
   shown.resize(static_cast<std::size_t>(width), ' ');
   return shown;
 }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 int Count(const PickListArgs& args) { return static_cast<int>(args.Items.size()); }
 
@@ -141,7 +139,7 @@ int MarkerRow(const ListGeometry& geometry, int item, int count) {
 // Items are compared as they stand, so one that begins in lower case or with the mark is never
 // chosen this way. An empty item before the match is error 5.
 int LetterChoice(const std::vector<std::string>& items, char key) {
-  const char wanted = Upper(key);
+  const char wanted = dos_text::AsciiUpper(key);
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i].empty())
       throw RuntimeError(kIllegalFunctionCall, "empty item in a letter-select list");
@@ -239,7 +237,7 @@ class Toolkit::PickListRun {
     Machine& machine = toolkit_.machine_;
     if (previous_row != 0) {
       machine.MoveCursor(previous_row, geometry.border_column);
-      toolkit_.Put(std::string(1, kBorder));
+      toolkit_.Put(std::string(1, dos_text::box::kVertical));
     }
     machine.ShowCursor(false);
     machine.MoveCursor(row, geometry.border_column);

@@ -103,7 +103,7 @@ class Toolkit {
   // sets LastArea to both. A box that would not fit on the screen, shadow included, is error 5
   // before anything is drawn. The caller sets WindowPair first.
   void DrawShadowBox(int top, int rows, int left, int width);
-  void DrawBorderLine(int row, int left, int width, std::uint8_t corner1, std::uint8_t corner2);
+  void DrawBorderLine(int row, int left, int width, char corner1, char corner2);
   // A column that comes out at a half is rounded to the even one.
   void CentreText(const std::string& text, int row, int left, int width, Centring rule);
   Area LastArea;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/dos_text.h"
 #include "platform/keys.h"
 #include "platform/numbers.h"
 #include "ui/toolkit.h"
@@ -52,7 +53,7 @@ InputOutcome Toolkit::InputWindow(InputArgs& args) {
   if (w < args.FieldWidth) w = args.FieldWidth + 2;
   if (args.FieldWidth == 0) args.FieldWidth = w - 6;
   // Rounded down, also when a window too wide for the screen puts it left of column 1.
-  const int left = static_cast<int>(std::floor((80.0 - w - 10.0) / 2.0));
+  const int left = static_cast<int>(std::floor((kScreenColumns - w - 10.0) / 2.0));
   const int width = w + 8;
 
   DrawShadowBox(kWindowTop, kWindowRows, left, width);
@@ -78,7 +79,7 @@ bool Toolkit::MessageWindow(const std::string& WinTitle, const std::string& WinP
   const int w = LongerLength(WinTitle, WinPrompt);
   SetPair(settings_.Colours.WindowPair);
   // Whole-number division (towards zero), where the input window rounds down.
-  const int left = (80 - w - 12) / 2;
+  const int left = dos_text::MessageBoxLeft(w);
   int width = w + 10;
   if (width < kMinMessageWidth) width = kMinMessageWidth;
 

@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     // Every machine's screen pictures go to the folder, and so to the store.
     const auto pictures = std::make_shared<lv::web::BrowserPictureWriter>(kFontFolder);
     const auto prepare = [pictures](lv::Machine& machine) {
-      machine.console().SetPictureWriter(pictures);
+      machine.SetPictureWriter(pictures);
     };
     lv::TableHost host(device, files, table, {.current_dir = kProgramFolder}, prepare);
     for (;;) {

@@ -1,6 +1,8 @@
 // The database activities driven through their dialogues: data-set generation, the selection
 // of a database, opening it, and the listing of its values.
-#include "db/databases.h"
+#include "db/generation.h"
+#include "db/listing.h"
+#include "db/open_database.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -63,12 +65,15 @@ std::string Heading(const std::vector<std::pair<std::string, int>>& fields, bool
 // The databases of one machine, with a handler that records the errors it is given.
 struct DbRig {
   DbRig(const TempDir& dir, const std::string& keys, const std::string& data_path = "")
-      : rig(keys, dir.path()), db(rig.machine, rig.toolkit, rig.settings) {
+      : rig(keys, dir.path()) {
     rig.settings.DataPath = data_path;
     rig.machine.handlers().Push([this](const RuntimeError& error) { errors.push_back(error); });
   }
-  bool Run(void (Databases::*activity)()) {
-    return rig.Run([&] { (db.*activity)(); });
+  bool Run(void (DataSetGenerator::*activity)()) {
+    return rig.Run([&] { (generator.*activity)(); });
+  }
+  bool Run(void (DatabaseListing::*activity)()) {
+    return rig.Run([&] { (listing.*activity)(); });
   }
   const Snapshot& Snap(const std::string& name) const { return rig.front.Snapshots().at(name); }
   bool HasEvent(const std::string& line) const {
@@ -79,7 +84,9 @@ struct DbRig {
   }
 
   Rig rig;
-  Databases db;
+  CurrentDatabaseState database;
+  DataSetGenerator generator{rig.machine, rig.toolkit, rig.settings, database};
+  DatabaseListing listing{rig.machine, rig.toolkit, rig.settings, database};
   std::vector<RuntimeError> errors;
 };
 
@@ -123,10 +130,10 @@ TEST(Generation, ExampleDialogueWritesTheDatabase) {
   fs::create_directory(dir.PathOf("data"));
   DbRig r(dir, "2{Enter}{snap normal}{Enter}10,2.2{Enter}e3{Enter}test{Enter}{snap done}{Enter}",
           "data/");
-  ASSERT_TRUE(r.Run(&Databases::GenerateDataSets));
+  ASSERT_TRUE(r.Run(&DataSetGenerator::GenerateDataSets));
   EXPECT_TRUE(r.errors.empty());
-  EXPECT_EQ(r.db.CurrentDatabase.Name, "data/TEST");
-  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
+  EXPECT_EQ(r.database.Name(), "data/TEST");
+  EXPECT_FALSE(r.database.IsOpen());
   EXPECT_NE(r.Snap("normal").Text(7).find("For variable number  1 Choose PDF to Use"),
             std::string::npos);
   EXPECT_NE(r.Snap("done").Text(13).find("Database contains 3 records."), std::string::npos);
@@ -160,7 +167,7 @@ TEST(Generation, VariableCountIsRoundedAndAskedAgainOutsideOneToTen) {
   for (int v = 0; v < 10; ++v) keys += "e";
   keys += "1{Enter}ten{Enter}{Enter}";
   DbRig r(dir, keys);
-  ASSERT_TRUE(r.Run(&Databases::GenerateDataSets));
+  ASSERT_TRUE(r.Run(&DataSetGenerator::GenerateDataSets));
   const std::optional<StoredDatabase> stored = ReadStored(dir.PathOf("TEN.dbf"));
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->info.HeaderLength, 353);
@@ -180,7 +187,7 @@ TEST_P(GenerationSampleSize, WritesTheRoundedCappedCount) {
   const SampleSizeCase& c = GetParam();
   TempDir dir;
   DbRig r(dir, "1{Enter}u0,1{Enter}" + c.answers + "set1{Enter}{snap done}{Enter}");
-  ASSERT_TRUE(r.Run(&Databases::GenerateDataSets));
+  ASSERT_TRUE(r.Run(&DataSetGenerator::GenerateDataSets));
   const std::optional<StoredDatabase> stored = ReadStored(dir.PathOf("SET1.dbf"));
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->info.RecordCount, c.records);
@@ -206,7 +213,7 @@ TEST(Generation, MissingCommaAsksAgainWithItsMessage) {
   DbRig r(dir,
           "2{Enter}{Enter}10{Enter}{snap normal}{Enter}5,-1{Enter}u3{Enter}{snap uniform}{Enter}"
           "3,1{Enter}20{Enter}m{Enter}{Enter}");
-  ASSERT_TRUE(r.Run(&Databases::GenerateDataSets));
+  ASSERT_TRUE(r.Run(&DataSetGenerator::GenerateDataSets));
   EXPECT_NE(r.Snap("normal").Text(13).find("Try again, enter mean, comma, s.d."),
             std::string::npos);
   EXPECT_NE(r.Snap("uniform").Text(13).find("Try again, enter min, comma, max."),
@@ -249,7 +256,7 @@ TEST(Generation, ParametersWhoseValuesWouldOverflowAreAskedAgain) {
     TempDir dir;
     DbRig r(dir, "1{Enter}" + c.kind + c.answer + "{Enter}{snap after}" +
                      (c.accepted ? "" : "{Enter}0,1{Enter}") + "30{Enter}x{Enter}{Enter}");
-    ASSERT_TRUE(r.Run(&Databases::GenerateDataSets));
+    ASSERT_TRUE(r.Run(&DataSetGenerator::GenerateDataSets));
     const bool asked_again = r.Snap("after").Text(13).find("Try again, enter") != std::string::npos;
     EXPECT_EQ(asked_again, !c.accepted);
     const std::optional<StoredDatabase> stored = ReadStored(dir.PathOf("X.dbf"));
@@ -295,8 +302,9 @@ TEST(Generation, TheMessageIsOnTheScreenBeforeTheRecordsAreWritten) {
   Machine machine(front, host, {.current_dir = dir.path()});
   ui::Settings settings;
   ui::Toolkit toolkit(machine, settings);
-  Databases db(machine, toolkit, settings);
-  db.GenerateDataSets();
+  CurrentDatabaseState database;
+  DataSetGenerator generator(machine, toolkit, settings, database);
+  generator.GenerateDataSets();
   ASSERT_TRUE(shown_at_first_write.has_value());
   EXPECT_TRUE(*shown_at_first_write) << "the screen the user saw as the records were written";
   EXPECT_EQ(ReadStored(dir.PathOf("LONG.dbf"))->records.size(), 5000u);
@@ -306,7 +314,7 @@ TEST(Generation, ArrowOutOfTheDistributionListTakesNormal) {
   for (const std::string arrow : {"{Left}", "{Right}"}) {
     TempDir dir;
     DbRig r(dir, "1{Enter}{Down}{Down}" + arrow + "{snap ask}5,1{Enter}4{Enter}a{Enter}{Enter}");
-    ASSERT_TRUE(r.Run(&Databases::GenerateDataSets)) << arrow;
+    ASSERT_TRUE(r.Run(&DataSetGenerator::GenerateDataSets)) << arrow;
     EXPECT_NE(r.Snap("ask").Text(13).find("Enter Mean, S.D. for Normal variate (ie 10,2.2)"),
               std::string::npos)
         << arrow;
@@ -332,10 +340,10 @@ TEST(Generation, EscOrEmptyAnswerAtEachQuestionWritesNothing) {
   for (const std::string& keys : scripts) {
     TempDir dir;
     DbRig r(dir, keys);
-    r.db.CurrentDatabase = {"OLD.dbf", 0};
-    EXPECT_TRUE(r.Run(&Databases::GenerateDataSets)) << keys;
+    r.database.Chosen("OLD.dbf");
+    EXPECT_TRUE(r.Run(&DataSetGenerator::GenerateDataSets)) << keys;
     EXPECT_FALSE(AnyDatabaseIn(dir)) << keys;
-    EXPECT_EQ(r.db.CurrentDatabase.Name, "OLD.dbf") << keys;
+    EXPECT_EQ(r.database.Name(), "OLD.dbf") << keys;
   }
 }
 
@@ -343,7 +351,7 @@ TEST(Generation, LongerFileOfTheSameNameIsReplacedInFull) {
   TempDir dir;
   dir.Write("OLD.dbf", std::string(10000, 'x'));
   DbRig r(dir, "1{Enter}e2{Enter}old{Enter}{Enter}");
-  ASSERT_TRUE(r.Run(&Databases::GenerateDataSets));
+  ASSERT_TRUE(r.Run(&DataSetGenerator::GenerateDataSets));
   const std::string bytes = dir.Read("OLD.dbf");
   ASSERT_EQ(bytes.size(), 96u);  // 65 + 2 x 11 = 87 bytes in three blocks
   EXPECT_EQ(bytes.substr(87), std::string(9, '\0'));
@@ -363,12 +371,13 @@ TEST(Generation, NameRules) {
 TEST(Generation, FileThatCannotBeCreatedIsReportedOnce) {
   TempDir dir;
   DbRig r(dir, "2{Enter}e{Enter}1,2{Enter}50{Enter}bad{Enter}", "nosuchdir/");
-  r.db.CurrentDatabase = {"EARLIER.dbf", 1};
-  EXPECT_TRUE(r.Run(&Databases::GenerateDataSets));  // no closing window waits for a key
+  r.database.Chosen("EARLIER.dbf");
+  r.database.Opened({}, {});
+  EXPECT_TRUE(r.Run(&DataSetGenerator::GenerateDataSets));  // no closing window waits for a key
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.errors[0].reference, 4500);
-  EXPECT_EQ(r.db.CurrentDatabase.Name, "nosuchdir/BAD");
-  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
+  EXPECT_EQ(r.database.Name(), "nosuchdir/BAD");
+  EXPECT_FALSE(r.database.IsOpen());
   EXPECT_FALSE(AnyDatabaseIn(dir));
 }
 
@@ -378,7 +387,7 @@ TEST(Generation, NameWithAControlCharacterIsABadNameAndTouchesNothing) {
     TempDir dir;
     dir.Write("victim", "someone else's file");
     DbRig r(dir, "1{Enter}e5{Enter}x{Enter}", data_path);
-    EXPECT_TRUE(r.Run(&Databases::GenerateDataSets));
+    EXPECT_TRUE(r.Run(&DataSetGenerator::GenerateDataSets));
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0].code, kBadFileName);
     EXPECT_EQ(r.errors[0].reference, 4500);
@@ -390,12 +399,12 @@ TEST(Generation, NameWithAControlCharacterIsABadNameAndTouchesNothing) {
 TEST(Generation, DiskFullWhileWritingIsReportedOnce) {
   TempDir dir;
   SeamRig r(std::make_shared<FullDisk>(100000), dir, "3{Enter}eee5000{Enter}full{Enter}{Enter}");
-  r.db.GenerateDataSets();  // returns without waiting for the closing window's key
+  r.generator.GenerateDataSets();  // returns without waiting for the closing window's key
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.errors[0].code, kDiskFull);
   EXPECT_EQ(r.errors[0].reference, 4500);
-  EXPECT_EQ(r.db.CurrentDatabase.Name, "FULL");
-  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
+  EXPECT_EQ(r.database.Name(), "FULL");
+  EXPECT_FALSE(r.database.IsOpen());
   EXPECT_EQ(r.front.KeysLeft(), 1u);
 }
 
@@ -452,7 +461,7 @@ TEST(Selection, ListsTheDatabaseFilesAndOpensTheAnswer) {
   dir.Write("data/SET1.DBF", SmallDatabase(1));
   dir.Write("data/notes.txt", "x");
   DbRig r(dir, "{snap ask}TEST{Enter}", "data/");
-  EXPECT_TRUE(r.Run(&Databases::SelectDatabase));
+  EXPECT_TRUE(r.Run(&DatabaseListing::SelectDatabase));
   const Snapshot& ask = r.Snap("ask");
   EXPECT_EQ(ask.Text(1), Padded("DATA:Creation, Entry, Edit"));
   EXPECT_EQ(ask.Attributes(1).substr(0, 156), Repeat("70", 78));
@@ -462,17 +471,17 @@ TEST(Selection, ListsTheDatabaseFilesAndOpensTheAnswer) {
   EXPECT_NE(ask.Text(5).find("test.dbf"), std::string::npos);
   EXPECT_EQ(ask.Text(5).find("notes"), std::string::npos);
   EXPECT_EQ(ask.Text(8), Padded("Enter database to use (.DBF):"));
-  EXPECT_EQ(r.db.CurrentDatabase.Name, "data/TEST.dbf");
-  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 1);
-  EXPECT_EQ(r.db.Info.RecordCount, 2u);
-  EXPECT_EQ(r.db.Info.FieldCount, 3);
+  EXPECT_EQ(r.database.Name(), "data/TEST.dbf");
+  EXPECT_TRUE(r.database.IsOpen());
+  EXPECT_EQ(r.database.Info().RecordCount, 2u);
+  EXPECT_EQ(r.database.Info().FieldCount, 3);
 }
 
 TEST(Selection, NoFilesFoundMessage) {
   for (const std::string data_path : {"", "nosuchdir/"}) {
     TempDir dir;
     DbRig r(dir, "{snap ask}{Enter}c{Enter}", data_path);
-    EXPECT_TRUE(r.Run(&Databases::SelectDatabase));
+    EXPECT_TRUE(r.Run(&DatabaseListing::SelectDatabase));
     const Snapshot& ask = r.Snap("ask");
     EXPECT_EQ(ask.Text(3), Padded("Database files " + data_path + "*.DBF"));
     EXPECT_EQ(ask.Text(6), Padded("No .DBF files found in directory..."));
@@ -486,23 +495,25 @@ TEST(Selection, EnterOnTheOfferedGeneratedNameOpensIt) {
   fs::create_directory(dir.PathOf("data"));
   dir.Write("data/TEST.dbf", SmallDatabase(3));
   DbRig r(dir, "{snap ask}{Enter}", "data/");
-  r.db.CurrentDatabase = {"data/TEST", 0};
-  EXPECT_TRUE(r.Run(&Databases::SelectDatabase));
+  r.database.Chosen("data/TEST");
+  EXPECT_TRUE(r.Run(&DatabaseListing::SelectDatabase));
   const Snapshot& ask = r.Snap("ask");
   const int row = ask.cursor_row;
   EXPECT_EQ(ask.Text(row), Padded("Enter database to use (.DBF):(data/TEST):"));
   EXPECT_EQ(ask.Attributes(row).substr(2 * 29, 2), "70");
   EXPECT_EQ(ask.Attributes(row).substr(0, 2), "07");
-  EXPECT_EQ(r.db.CurrentDatabase.Name, "data/TEST.dbf");
-  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 1);
+  EXPECT_EQ(r.database.Name(), "data/TEST.dbf");
+  EXPECT_TRUE(r.database.IsOpen());
 }
 
 TEST(Selection, NoNameThenContinueOrEnd) {
   TempDir dir;
   {
     DbRig r(dir, "{Enter}{snap choice}x{Enter}{Enter}C{Enter}");
-    r.db.Info.RecordCount = 7;
-    EXPECT_TRUE(r.Run(&Databases::SelectDatabase));
+    DatabaseInfo stale;
+    stale.RecordCount = 7;
+    r.database.Opened(stale, {});
+    EXPECT_TRUE(r.Run(&DatabaseListing::SelectDatabase));
     const Snapshot& choice = r.Snap("choice");
     const int row = choice.cursor_row;
     EXPECT_EQ(choice.Text(row), Padded("Enter letter of choice:"));
@@ -510,13 +521,13 @@ TEST(Selection, NoNameThenContinueOrEnd) {
     EXPECT_EQ(choice.Text(row - 3), Padded("Choose (C)ontinue with no database open"));
     EXPECT_EQ(choice.Text(row - 2), Padded("or     (E)nd the program"));
     EXPECT_TRUE(r.HasEvent("tune MFO1A32"));
-    EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
-    EXPECT_EQ(r.db.CurrentDatabase.Name, "");
-    EXPECT_EQ(r.db.Info.RecordCount, 0u);
+    EXPECT_FALSE(r.database.IsOpen());
+    EXPECT_EQ(r.database.Name(), "");
+    EXPECT_EQ(r.database.Info().RecordCount, 0u);
   }
   {
     DbRig r(dir, "{Enter}continue{Enter}{Enter}e{Enter}");
-    EXPECT_FALSE(r.Run(&Databases::SelectDatabase));  // the program ended
+    EXPECT_FALSE(r.Run(&DatabaseListing::SelectDatabase));  // the program ended
     EXPECT_TRUE(r.HasEvent("tune MFO1A32"));
   }
 }
@@ -524,12 +535,13 @@ TEST(Selection, NoNameThenContinueOrEnd) {
 TEST(Opening, MissingFileIsNotFoundAndNotCreated) {
   TempDir dir;
   DbRig r(dir, "nosuch{Enter}");
-  r.db.CurrentDatabase = {"", 1};
-  EXPECT_TRUE(r.Run(&Databases::SelectDatabase));
+  r.database.Chosen("");
+  r.database.Opened({}, {});
+  EXPECT_TRUE(r.Run(&DatabaseListing::SelectDatabase));
   EXPECT_FALSE(dir.Exists("nosuch.dbf"));
   EXPECT_TRUE(r.HasEvent("tune mfp1p1p1"));
-  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
-  EXPECT_EQ(r.db.CurrentDatabase.Name, "nosuch.dbf");
+  EXPECT_FALSE(r.database.IsOpen());
+  EXPECT_EQ(r.database.Name(), "nosuch.dbf");
   EXPECT_TRUE(r.errors.empty());
 }
 
@@ -543,13 +555,14 @@ TEST(Opening, OnlyARegularFileIsADatabase) {
     fs::create_symlink("/dev/null", dir.PathOf("null.dbf"));
     fs::create_directory(dir.PathOf("folder.dbf"));
     DbRig r(dir, "{snap ask}" + name + "{Enter}");
-    r.db.CurrentDatabase = {"", 1};
-    EXPECT_TRUE(r.Run(&Databases::SelectDatabase)) << name;
+    r.database.Chosen("");
+    r.database.Opened({}, {});
+    EXPECT_TRUE(r.Run(&DatabaseListing::SelectDatabase)) << name;
     const Snapshot screen = r.rig.Snap();
     const int row = r.Snap("ask").cursor_row + 1;
     EXPECT_EQ(screen.Text(row), Padded("No dBASE III file found named:" + name)) << name;
     EXPECT_TRUE(r.HasEvent("tune mfp1p1p1")) << name;
-    EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0) << name;
+    EXPECT_FALSE(r.database.IsOpen()) << name;
     EXPECT_TRUE(r.errors.empty()) << name;
   }
   ::alarm(0);
@@ -561,7 +574,7 @@ TEST(Opening, FindingALargeDatabaseReadsOnlyWhatTheListingShows) {
   fs::resize_file(dir.PathOf("big.dbf"), 64 << 20);  // 64 MiB, most of it after the records
   auto files = std::make_shared<CountedReads>();
   SeamRig r(files, dir, "big{Enter}{snap list}{Enter}");
-  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  ASSERT_TRUE(r.Run(&DatabaseListing::ListValues));
   EXPECT_EQ(r.Snap("list").Text(7), Row(5, false, {"      5.00", "      5.25", "      5.50"}));
   EXPECT_LE(files->bytes_read, 64u * 1024) << "one buffer's worth of blocks";
 }
@@ -584,15 +597,15 @@ TEST(Opening, FilesThatAreNoDatabaseGiveTheMessageAfterTheReadingRow) {
     TempDir dir;
     dir.Write("notes.dbf", bytes);
     DbRig r(dir, "");
-    r.db.CurrentDatabase = {"notes.dbf", 0};
-    EXPECT_TRUE(r.Run(&Databases::OpenDatabase));
+    r.database.Chosen("notes.dbf");
+    EXPECT_TRUE(r.Run(&DatabaseListing::OpenDatabase));
     const Snapshot screen = r.rig.Snap();
     EXPECT_EQ(screen.Text(1), Padded("Reading file...notes.dbf"));
     EXPECT_EQ(screen.Text(2), Padded("No dBASE III file found named:notes.dbf"));
     EXPECT_TRUE(r.HasEvent("tune mfp1p1p1"));
-    EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 0);
-    EXPECT_EQ(r.db.Info.RecordCount, 0u);
-    EXPECT_EQ(r.db.Info.FieldCount, 0);
+    EXPECT_FALSE(r.database.IsOpen());
+    EXPECT_EQ(r.database.Info().RecordCount, 0u);
+    EXPECT_EQ(r.database.Info().FieldCount, 0);
   }
 }
 
@@ -600,20 +613,20 @@ TEST(Opening, SummaryRowAndLayout) {
   TempDir dir;
   dir.Write("T.DBF", SmallDatabase(3));
   DbRig r(dir, "");
-  r.db.CurrentDatabase = {"t.dbf", 0};
+  r.database.Chosen("t.dbf");
   ASSERT_TRUE(r.rig.Run([&] {
-    r.db.OpenDatabase();
-    r.db.ShowDatabaseSummary();
+    r.listing.OpenDatabase();
+    r.listing.ShowDatabaseSummary();
   }));
-  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 1);
+  EXPECT_TRUE(r.database.IsOpen());
   const std::string row = r.rig.Snap().Text(1);
   EXPECT_EQ(row.substr(0, 26), Padded("t.dbf").substr(0, 26));
   EXPECT_EQ(row.substr(26, 11), "RECORDS= 3 ");
   EXPECT_EQ(row.substr(52, 10), "FIELDS= 3 ");
   EXPECT_EQ(r.rig.Snap().Attributes(1).substr(0, 158), Repeat("70", 79));
-  EXPECT_EQ(r.db.Info.RecordLength, 31);
-  EXPECT_EQ(r.db.Fields[1].Start, 11);
-  EXPECT_EQ(r.db.Fields[2].Start, 21);
+  EXPECT_EQ(r.database.Info().RecordLength, 31);
+  EXPECT_EQ(r.database.Fields()[1].Start, 11);
+  EXPECT_EQ(r.database.Fields()[2].Start, 21);
 }
 
 // --- listing -------------------------------------------------------------------------------
@@ -622,24 +635,24 @@ TEST(Listing, ThreeFieldsListedWithoutAQuestion) {
   TempDir dir;
   dir.Write("t.dbf", SmallDatabase(2));
   DbRig r(dir, "t{Enter}{snap list}{Enter}");
-  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  ASSERT_TRUE(r.Run(&DatabaseListing::ListValues));
   const Snapshot& list = r.Snap("list");
   EXPECT_EQ(list.Text(1), Heading({{"F1", 10}, {"F2", 10}, {"F3", 10}}));
   EXPECT_EQ(list.Text(2), Padded("-----  ---------- ---------- ----------"));
   EXPECT_EQ(list.Text(3), Row(1, false, {"      1.00", "      1.25", "      1.50"}));
   EXPECT_EQ(list.Text(4), Row(2, false, {"      2.00", "      2.25", "      2.50"}));
   EXPECT_EQ(list.Text(5), Padded("Press Enter"));
-  EXPECT_EQ(r.db.CurrentDatabase.Name, "t.dbf");
-  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 1);  // the database stays open for the next module
+  EXPECT_EQ(r.database.Name(), "t.dbf");
+  EXPECT_TRUE(r.database.IsOpen());  // the database stays open for the next module
 }
 
 TEST(Listing, ADatabaseOnAShareThatCannotBeWrittenIsListed) {
   TempDir dir;
   dir.Write("t.dbf", SmallDatabase(2));
   SeamRig r(std::make_shared<ReadOnlyShare>(), dir, "t{Enter}{snap list}{Enter}");
-  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  ASSERT_TRUE(r.Run(&DatabaseListing::ListValues));
   EXPECT_TRUE(r.errors.empty());
-  EXPECT_EQ(r.db.CurrentDatabase.IsOpen, 1);
+  EXPECT_TRUE(r.database.IsOpen());
   const Snapshot& list = r.Snap("list");
   EXPECT_EQ(list.Text(3), Row(1, false, {"      1.00", "      1.25", "      1.50"}));
   EXPECT_EQ(list.Text(4), Row(2, false, {"      2.00", "      2.25", "      2.50"}));
@@ -672,9 +685,9 @@ TEST(Listing, TheDatabaseIsOpenForReadingOnly) {
   TempDir dir;
   dir.Write("t.dbf", SmallDatabase(2));
   DbRig r(dir, "");
-  r.db.CurrentDatabase = {"t.dbf", 0};
-  ASSERT_TRUE(r.Run(&Databases::OpenDatabase));
-  ASSERT_EQ(r.db.CurrentDatabase.IsOpen, 1);
+  r.database.Chosen("t.dbf");
+  ASSERT_TRUE(r.Run(&DatabaseListing::OpenDatabase));
+  ASSERT_TRUE(r.database.IsOpen());
   EXPECT_EQ(OpenModesOf(dir.PathOf("t.dbf")), std::vector<int>{O_RDONLY});
   // Writing to it is a program error, and the file stays as it was.
   const std::string before = dir.Read("t.dbf");
@@ -701,7 +714,7 @@ TEST(Listing, ADatabaseOnAReadOnlyMountIsListed) {
     if (::access(folder, W_OK) == 0 || errno != EROFS) ::_exit(78);
     DbRig r(dir, "t{Enter}{snap list}{Enter}");
     const bool listed =
-        r.Run(&Databases::ListValues) && r.errors.empty() &&
+        r.Run(&DatabaseListing::ListValues) && r.errors.empty() &&
         r.Snap("list").Text(4) == Row(2, false, {"      2.00", "      2.25", "      2.50"});
     ::_exit(listed ? 0 : 1);
   }
@@ -726,7 +739,7 @@ TEST_P(ListingWide, AsksForTheFirstColumn) {
   TempDir dir;
   dir.Write("w.dbf", SmallDatabase(1, {30, 30, 30}));
   DbRig r(dir, "w{Enter}{snap ask}" + c.answer + "{Enter}{snap list}{Enter}");
-  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  ASSERT_TRUE(r.Run(&DatabaseListing::ListValues));
   const Snapshot& ask = r.Snap("ask");
   EXPECT_EQ(ask.Text(2), Padded("Record too long for screen, there are  3  records,"));
   EXPECT_EQ(ask.Text(3), Padded("which record should be first column listed?"));
@@ -734,8 +747,8 @@ TEST_P(ListingWide, AsksForTheFirstColumn) {
     EXPECT_EQ(r.rig.front.Snapshots().count("list"), 0u) << "nothing listed for " << c.answer;
     return;
   }
-  EXPECT_EQ(r.db.FirstColumn, c.first);
-  EXPECT_EQ(r.db.LastColumn, c.last);
+  EXPECT_EQ(r.listing.FirstColumn(), c.first);
+  EXPECT_EQ(r.listing.LastColumn(), c.last);
   std::vector<std::pair<std::string, int>> listed;
   for (int f = c.first; f <= c.last; ++f) listed.emplace_back("F" + std::to_string(f), 30);
   EXPECT_EQ(r.Snap("list").Text(1), Heading(listed));
@@ -770,7 +783,7 @@ TEST(Listing, DatesCharactersDeletedRecordsAndNumbers) {
   TempDir dir;
   dir.Write("d.dbf", bytes);
   DbRig r(dir, "d.dbf{Enter}{snap list}{Enter}");
-  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  ASSERT_TRUE(r.Run(&DatabaseListing::ListValues));
   const Snapshot& list = r.Snap("list");
   EXPECT_EQ(list.Text(1), Padded("RECNO  NAME    BORN     AMOUNT"));
   EXPECT_EQ(list.Text(2), Heading({{"", 7}, {"", 8}, {"", 8}}, true));
@@ -814,7 +827,7 @@ TEST(Listing, ValuesTooWideForTheirColumnsKeepThePageInPlace) {
   TempDir dir;
   dir.Write("w.dbf", DatabaseOfTexts(records));
   DbRig r(dir, "w{Enter}{snap page}q{Enter}");
-  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  ASSERT_TRUE(r.Run(&DatabaseListing::ListValues));
   const Snapshot& page = r.Snap("page");
   EXPECT_EQ(page.Text(1), Heading({{"A", 10}, {"B", 10}}));
   EXPECT_EQ(page.Text(2), Heading({{"", 10}, {"", 10}}, true));
@@ -831,7 +844,7 @@ TEST(Listing, FortyRecordsInPages) {
   TempDir dir;
   dir.Write("p.dbf", SmallDatabase(40, {10}));
   DbRig r(dir, "p{Enter}{snap page1}{Enter}{snap page2}x{Enter}{snap last}{Enter}");
-  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  ASSERT_TRUE(r.Run(&DatabaseListing::ListValues));
   const Snapshot& page1 = r.Snap("page1");
   EXPECT_EQ(page1.Text(3), Row(1, false, {"      1.00"}));
   EXPECT_EQ(page1.Text(22), Row(20, false, {"     20.00"}));
@@ -852,11 +865,11 @@ TEST(Listing, QuitAtThePagePromptAndEmptyDatabase) {
   dir.Write("e.dbf", SmallDatabase(0, {10}));
   {
     DbRig r(dir, "p{Enter}Q{Enter}");
-    EXPECT_TRUE(r.Run(&Databases::ListValues));
+    EXPECT_TRUE(r.Run(&DatabaseListing::ListValues));
   }
   {
     DbRig r(dir, "e{Enter}{snap list}{Enter}");
-    ASSERT_TRUE(r.Run(&Databases::ListValues));
+    ASSERT_TRUE(r.Run(&DatabaseListing::ListValues));
     EXPECT_EQ(r.Snap("list").Text(3), Padded("Press Enter"));
   }
 }
@@ -867,7 +880,7 @@ TEST(Listing, CountBeyondTheEndStopsAtTheEndOfTheFile) {
   TempDir dir;
   dir.Write("c.dbf", bytes.substr(0, 65 + 22));
   DbRig r(dir, "c{Enter}{snap list}{Enter}");
-  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  ASSERT_TRUE(r.Run(&DatabaseListing::ListValues));
   EXPECT_EQ(r.Snap("list").Text(4), Row(2, false, {"      2.00"}));
   EXPECT_EQ(r.Snap("list").Text(5), Padded("Press Enter"));
 }
@@ -878,7 +891,7 @@ TEST(Listing, FieldWithoutRoomForItsDecimalsIsReportedOnce) {
   TempDir dir;
   dir.Write("b.dbf", bytes);
   DbRig r(dir, "b{Enter}");
-  ASSERT_TRUE(r.Run(&Databases::ListValues));
+  ASSERT_TRUE(r.Run(&DatabaseListing::ListValues));
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.errors[0].code, kIllegalFunctionCall);
   EXPECT_EQ(r.errors[0].reference, 4400);
@@ -889,8 +902,8 @@ TEST(Listing, FortyThousandRecordsOfAnotherWriterCounted) {
   if (!fs::exists(path)) GTEST_SKIP() << "sample file not found: " << path;
   TempDir dir;
   DbRig r(dir, "{snap ask}" + path + "{Enter}{snap page1}q{Enter}");
-  ASSERT_TRUE(r.Run(&Databases::ListValues));
-  EXPECT_EQ(r.db.Info.RecordCount, 40000u);
+  ASSERT_TRUE(r.Run(&DatabaseListing::ListValues));
+  EXPECT_EQ(r.database.Info().RecordCount, 40000u);
   EXPECT_EQ(r.Snap("page1").Text(3), Row(1, false, {"     1"}));
   EXPECT_EQ(r.Snap("page1").Text(22), Row(20, false, {"    20"}));
 }

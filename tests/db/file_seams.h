@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "db/databases.h"
+#include "db/generation.h"
+#include "db/listing.h"
+#include "db/open_database.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/frontends/headless/headless.h"
@@ -171,15 +173,21 @@ struct SeamRig {
         posix(std::move(files)),
         host(front, posix),
         machine(front, host, {.current_dir = dir.path()}),
-        toolkit(machine, settings),
-        db(machine, toolkit, settings) {
+        toolkit(machine, settings) {
     settings.DataPath = data_path;
     machine.handlers().Push([this](const RuntimeError& error) { errors.push_back(error); });
   }
   // False when the activity waited for a key after the script ran out, or the program ended.
-  bool Run(void (Databases::*activity)()) {
+  bool Run(void (DataSetGenerator::*activity)()) {
+    return Run([&] { (generator.*activity)(); });
+  }
+  bool Run(void (DatabaseListing::*activity)()) {
+    return Run([&] { (listing.*activity)(); });
+  }
+  template <typename Action>
+  bool Run(Action&& action) {
     try {
-      (db.*activity)();
+      action();
       return true;
     } catch (const ScriptEnded&) {
       return false;
@@ -195,7 +203,9 @@ struct SeamRig {
   Machine machine;
   ui::Settings settings;
   ui::Toolkit toolkit;
-  Databases db;
+  CurrentDatabaseState database;
+  DataSetGenerator generator{machine, toolkit, settings, database};
+  DatabaseListing listing{machine, toolkit, settings, database};
   std::vector<RuntimeError> errors;
 };
 

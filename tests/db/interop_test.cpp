@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "db/databases.h"
+#include "db/generation.h"
+#include "db/listing.h"
+#include "db/open_database.h"
 #include "tests/db/memory_file.h"
 #include "tests/support/driver.h"
 
@@ -217,8 +219,9 @@ Table ToHundredths(Table table) {
 std::string GeneratedFile(const TempDir& dir) {
   test::Rig rig("3{Enter}{Enter}100,15{Enter}u-5,5{Enter}e250{Enter}interop{Enter}{Enter}",
                 dir.path());
-  Databases db(rig.machine, rig.toolkit, rig.settings);
-  EXPECT_TRUE(rig.Run([&] { db.GenerateDataSets(); }));
+  CurrentDatabaseState database;
+  DataSetGenerator generator(rig.machine, rig.toolkit, rig.settings, database);
+  EXPECT_TRUE(rig.Run([&] { generator.GenerateDataSets(); }));
   return dir.PathOf("INTEROP.dbf");
 }
 

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "db/databases.h"
+#include "db/generation.h"
+#include "db/listing.h"
+#include "db/open_database.h"
 #include "platform/hosts/posix/signals.h"
 #include "tests/db/file_seams.h"
 #include "tests/db/memory_file.h"
@@ -54,7 +56,7 @@ TEST(Interruption, FullDiskKeepsTheEarlierFile) {
   dir.Write("OLD.dbf", kEarlier);
   {
     SeamRig r(std::make_shared<FullDisk>(100000), dir, kGenerate);
-    r.db.GenerateDataSets();
+    r.generator.GenerateDataSets();
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0].code, kDiskFull);
     EXPECT_EQ(r.errors[0].reference, 4500);
@@ -73,7 +75,7 @@ TEST(Interruption, TheProgramEndingMidwayKeepsTheEarlierFile) {
       if (++writes == 2) throw ProgramExit{130};
     });
     SeamRig r(files, dir, kGenerate);
-    EXPECT_FALSE(r.Run(&Databases::GenerateDataSets));
+    EXPECT_FALSE(r.Run(&DataSetGenerator::GenerateDataSets));
     EXPECT_TRUE(r.errors.empty());
     EXPECT_EQ(dir.Read("OLD.dbf"), kEarlier);
   }
@@ -85,7 +87,7 @@ TEST(Interruption, AFinishedFileReplacesTheEarlierOneWithAllItsRecords) {
   TempDir dir;
   dir.Write("OLD.dbf", kEarlier);
   SeamRig r(std::make_shared<ForwardingFileSystem>(), dir, kGenerate);
-  ASSERT_TRUE(r.Run(&Databases::GenerateDataSets));
+  ASSERT_TRUE(r.Run(&DataSetGenerator::GenerateDataSets));
   EXPECT_TRUE(r.errors.empty());
   EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"OLD.dbf"});
   MemoryBlocks blocks(dir.Read("OLD.dbf"));
@@ -112,7 +114,7 @@ int GenerateInChild(const TempDir& dir, const std::function<void()>& arm,
         },
         GuardedHostFiles());
     SeamRig r(files, dir, kGenerate);
-    r.Run(&Databases::GenerateDataSets);
+    r.Run(&DataSetGenerator::GenerateDataSets);
     ::_exit(r.errors.empty() ? 0 : 10 + static_cast<int>(r.errors.size()));
   }
   int status = 0;

@@ -37,7 +37,10 @@ int CountEvents(const std::vector<std::string>& events, const std::string& line)
 struct Switch {
   Switch(const TempDir& dir, const std::string& keys, bool database_open)
       : rig(keys, dir.path()), simu(rig.machine) {
-    if (database_open) simu.databases.CurrentDatabase = {"TEST.dbf", 1};
+    if (database_open) {
+      simu.CurrentDatabase.Chosen("TEST.dbf");
+      simu.CurrentDatabase.Opened({}, {});
+    }
   }
 
   // True when SwitchModule came back (the user cancelled).

@@ -153,10 +153,10 @@ TEST(StartUp, ModuleListEntries) {
   rig.Run([&] { app.LoadSettings(); });
   ASSERT_EQ(app.ModuleList.size(), 10u);
   ASSERT_EQ(app.MenuItems.size(), 17u);
-  EXPECT_EQ(app.MenuItems[6], "1) lower") << "the id in lower case is not this program";
-  EXPECT_EQ(app.MenuItems[7], "2) >>>Module 1<<<");
-  EXPECT_EQ(app.MenuItems[15], "10) Module 9");
-  EXPECT_EQ(app.MenuItems[16], "Esc) QUIT:End the program");
+  EXPECT_EQ(app.MenuItems[6].Text, "1) lower") << "the id in lower case is not this program";
+  EXPECT_EQ(app.MenuItems[7].Text, "2) >>>Module 1<<<");
+  EXPECT_EQ(app.MenuItems[15].Text, "10) Module 9");
+  EXPECT_EQ(app.MenuItems[16].Text, "Esc) QUIT:End the program");
 }
 
 TEST(StartUp, BrokenModuleListKeepsTheEntryReached) {

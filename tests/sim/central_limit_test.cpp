@@ -33,7 +33,7 @@ std::vector<std::uint8_t> LeftHalf(const Snapshot& snap, int width) {
 
 TEST(CentralLimit, EscOnTheExplanationEnds) {
   SimRig s("{snap page}{Esc}");
-  ASSERT_TRUE(s.Run(&Simulations::CentralLimitDemonstration));
+  ASSERT_TRUE(s.Run(&CentralLimitDemo::CentralLimitDemonstration));
   const Snapshot& page = s.Snap("page");
   EXPECT_EQ(page.TextAt(1, 26, 27), "CENTRAL LIMIT DEMONSTRATION");
   // Line 2 of the page on row WinTop + 2, from the text column 2.
@@ -46,7 +46,7 @@ TEST(CentralLimit, EscOnTheExplanationEnds) {
 
 TEST(CentralLimit, EscOnTheDistributionListErasesItAndEnds) {
   SimRig s("{Enter}{snap list}{Esc}");
-  ASSERT_TRUE(s.Run(&Simulations::CentralLimitDemonstration));
+  ASSERT_TRUE(s.Run(&CentralLimitDemo::CentralLimitDemonstration));
   const Snapshot& list = s.Snap("list");
   // The explanation is gone; the list stands from row 7.
   EXPECT_EQ(list.TextAt(5, 2, 35), std::string(35, ' '));
@@ -60,8 +60,8 @@ TEST(CentralLimit, EscOnTheDistributionListErasesItAndEnds) {
 
 TEST(CentralLimit, FullSeriesOfTheNormalDistribution) {
   SimRig s("{Enter}{Enter}{snaptune first}{snap prompt}q{Enter}");
-  ASSERT_TRUE(s.Run(&Simulations::CentralLimitDemonstration));
-  EXPECT_EQ(s.sims.DistributionName(), "Normal Distribution");
+  ASSERT_TRUE(s.Run(&CentralLimitDemo::CentralLimitDemonstration));
+  EXPECT_EQ(s.clt.DistributionName(), "Normal Distribution");
   EXPECT_EQ(s.Draws(), kNormalPopulationDraws + kSeriesDraws);
   EXPECT_EQ(s.Tunes(), std::vector<std::string>(5, "mfp1p1"));
 
@@ -80,15 +80,15 @@ TEST(CentralLimit, FullSeriesOfTheNormalDistribution) {
   EXPECT_EQ(LeftHalf(first, 312), LeftHalf(prompt, 312));
 
   // The counts behind the plots.
-  EXPECT_LE(Total(s.sims.PopulationCounts(), 0, 50), 500.0f);
-  EXPECT_EQ(Total(s.sims.MeanCounts(), 0, 50), 100.0f);  // sample size 30: all in range
-  EXPECT_GE(s.sims.MeansDivisor(), 10.0f);
-  EXPECT_EQ(s.sims.MeansDivisor(), std::max(10.0f, s.sims.RunningMax()));
+  EXPECT_LE(Total(s.clt.PopulationCounts(), 0, 50), 500.0f);
+  EXPECT_EQ(Total(s.clt.MeanCounts(), 0, 50), 100.0f);  // sample size 30: all in range
+  EXPECT_GE(s.clt.MeansDivisor(), 10.0f);
+  EXPECT_EQ(s.clt.MeansDivisor(), std::max(10.0f, s.clt.RunningMax()));
 }
 
 TEST(CentralLimit, EscTypedDuringTheSeriesEndsItAfterThatPlot) {
   SimRig s("{Enter}{Enter}{now}{Esc}{snap prompt}q{Enter}");
-  ASSERT_TRUE(s.Run(&Simulations::CentralLimitDemonstration));
+  ASSERT_TRUE(s.Run(&CentralLimitDemo::CentralLimitDemonstration));
   EXPECT_EQ(s.Tunes(), (std::vector<std::string>{"o1a16", "mfp1p1"}));
   EXPECT_EQ(s.Draws(), kNormalPopulationDraws + 100);
   const Snapshot& prompt = s.Snap("prompt");
@@ -98,7 +98,7 @@ TEST(CentralLimit, EscTypedDuringTheSeriesEndsItAfterThatPlot) {
 
 TEST(CentralLimit, OtherKeysTypedDuringTheSeriesAreDropped) {
   SimRig s("{Enter}{Enter}{now}xq{Enter}");
-  ASSERT_TRUE(s.Run(&Simulations::CentralLimitDemonstration));
+  ASSERT_TRUE(s.Run(&CentralLimitDemo::CentralLimitDemonstration));
   EXPECT_EQ(s.Tunes(), std::vector<std::string>(5, "mfp1p1"));
   EXPECT_EQ(s.rig.front.KeysLeft(), 0u);
 }
@@ -118,8 +118,8 @@ TEST(CentralLimit, TheListChoosesTheDistribution) {
   };
   for (const auto& c : cases) {
     SimRig s("{Enter}" + c.keys + "{now}{Esc}{snap prompt}q{Enter}");
-    EXPECT_TRUE(s.Run(&Simulations::CentralLimitDemonstration)) << "keys " << c.keys;
-    EXPECT_EQ(s.sims.DistributionName(), c.name) << "keys " << c.keys;
+    EXPECT_TRUE(s.Run(&CentralLimitDemo::CentralLimitDemonstration)) << "keys " << c.keys;
+    EXPECT_EQ(s.clt.DistributionName(), c.name) << "keys " << c.keys;
     EXPECT_EQ(s.Snap("prompt").TextAt(1, 1, 40).find("Based on " + c.name) != std::string::npos,
               true)
         << "keys " << c.keys;
@@ -128,43 +128,43 @@ TEST(CentralLimit, TheListChoosesTheDistribution) {
 
 TEST(CentralLimit, UniformPopulationFillsTheTwentySixBins) {
   SimRig s("q{Enter}");
-  s.sims.SetDistributionChoice(2);
+  s.clt.SetDistributionChoice(2);
   bool explain = true;
-  ASSERT_TRUE(s.rig.Run([&] { explain = s.sims.GenerateDistribution(); }));
+  ASSERT_TRUE(s.rig.Run([&] { explain = s.clt.GenerateDistribution(); }));
   EXPECT_FALSE(explain);
-  ASSERT_EQ(s.sims.CltPopulation().size(), 500u);
-  for (float x : s.sims.CltPopulation()) {
+  ASSERT_EQ(s.clt.CltPopulation().size(), 500u);
+  for (float x : s.clt.CltPopulation()) {
     ASSERT_GE(x, 0.0f);
     ASSERT_LT(x, 26.0f);
   }
-  EXPECT_EQ(Total(s.sims.PopulationCounts(), 1, 26), 500.0f);
-  EXPECT_EQ(Total(s.sims.PopulationCounts(), 0, 50), 500.0f);
-  EXPECT_EQ(Total(s.sims.MeanCounts(), 1, 26), 100.0f);
+  EXPECT_EQ(Total(s.clt.PopulationCounts(), 1, 26), 500.0f);
+  EXPECT_EQ(Total(s.clt.PopulationCounts(), 0, 50), 500.0f);
+  EXPECT_EQ(Total(s.clt.MeanCounts(), 1, 26), 100.0f);
   EXPECT_EQ(s.Draws(), kUniformPopulationDraws + kSeriesDraws);
 }
 
 TEST(CentralLimit, ExponentialPopulationStaysWithinTheScale) {
   SimRig s("q{Enter}");
-  s.sims.SetDistributionChoice(3);
-  ASSERT_TRUE(s.rig.Run([&] { s.sims.GenerateDistribution(); }));
-  ASSERT_EQ(s.sims.CltPopulation().size(), 500u);
-  for (float x : s.sims.CltPopulation()) {
+  s.clt.SetDistributionChoice(3);
+  ASSERT_TRUE(s.rig.Run([&] { s.clt.GenerateDistribution(); }));
+  ASSERT_EQ(s.clt.CltPopulation().size(), 500u);
+  for (float x : s.clt.CltPopulation()) {
     ASSERT_GE(x, 0.0f);
     ASSERT_LE(x, 26.0f);
   }
-  EXPECT_EQ(Total(s.sims.PopulationCounts(), 1, 27), 500.0f);
+  EXPECT_EQ(Total(s.clt.PopulationCounts(), 1, 27), 500.0f);
   // The population is skewed: its mean is near 26 / 5 (a little less, after the cut).
   const float mean =
-      std::accumulate(s.sims.CltPopulation().begin(), s.sims.CltPopulation().end(), 0.0f) / 500.0f;
+      std::accumulate(s.clt.CltPopulation().begin(), s.clt.CltPopulation().end(), 0.0f) / 500.0f;
   EXPECT_NEAR(mean, 5.2f, 1.0f);
-  EXPECT_EQ(s.sims.DistributionName(), "Exponential Distribution");
+  EXPECT_EQ(s.clt.DistributionName(), "Exponential Distribution");
 }
 
 TEST(CentralLimit, AnyOtherChoiceIsNormal) {
   SimRig s("q{Enter}");
-  s.sims.SetDistributionChoice(9);
-  ASSERT_TRUE(s.rig.Run([&] { s.sims.GenerateDistribution(); }));
-  EXPECT_EQ(s.sims.DistributionName(), "Normal Distribution");
+  s.clt.SetDistributionChoice(9);
+  ASSERT_TRUE(s.rig.Run([&] { s.clt.GenerateDistribution(); }));
+  EXPECT_EQ(s.clt.DistributionName(), "Normal Distribution");
   EXPECT_EQ(s.Draws(), kNormalPopulationDraws + kSeriesDraws);
 }
 
@@ -185,7 +185,7 @@ TEST(CentralLimit, AnswersToTheQuestion) {
   };
   for (const auto& c : cases) {
     SimRig s("{Enter}{Enter}" + c.keys);
-    EXPECT_TRUE(s.Run(&Simulations::CentralLimitDemonstration)) << "keys " << c.keys;
+    EXPECT_TRUE(s.Run(&CentralLimitDemo::CentralLimitDemonstration)) << "keys " << c.keys;
     EXPECT_EQ(s.Draws(), c.draws) << "keys " << c.keys;
     EXPECT_EQ(s.rig.machine.ScreenModeInForce(), c.final_mode) << "keys " << c.keys;
     EXPECT_EQ(s.rig.front.KeysLeft(), 0u) << "keys " << c.keys;
@@ -195,8 +195,8 @@ TEST(CentralLimit, AnswersToTheQuestion) {
 // Repeating keeps the chosen distribution and builds a new population.
 TEST(CentralLimit, RepeatKeepsTheDistribution) {
   SimRig s("{Enter}u{now}{Esc}r{Enter}{now}{Esc}q{Enter}");
-  ASSERT_TRUE(s.Run(&Simulations::CentralLimitDemonstration));
-  EXPECT_EQ(s.sims.DistributionName(), "Uniform Distribution");
+  ASSERT_TRUE(s.Run(&CentralLimitDemo::CentralLimitDemonstration));
+  EXPECT_EQ(s.clt.DistributionName(), "Uniform Distribution");
   EXPECT_EQ(s.Draws(), 2 * (kUniformPopulationDraws + 100));
 }
 

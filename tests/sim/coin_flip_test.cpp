@@ -32,7 +32,7 @@ ExpectedFlips ReplayFlips() {
 
 TEST(CoinFlip, FrameLabelsGraphAndResults) {
   SimRig s("{Enter}{snap plot}q{Enter}");
-  ASSERT_TRUE(s.Run(&Simulations::CoinFlipSimulation));
+  ASSERT_TRUE(s.Run(&CoinFlipDemo::CoinFlipSimulation));
   const Snapshot& snap = s.Snap("plot");
   ASSERT_EQ(snap.mode, 2);
   EXPECT_EQ(s.Draws(), 100u);
@@ -68,7 +68,7 @@ TEST(CoinFlip, FrameLabelsGraphAndResults) {
   // The flip line is erased; the results block stands at column 65.
   EXPECT_EQ(snap.TextAt(24, 1, 60), std::string(60, ' '));
   const int heads = expected.head_count;
-  EXPECT_EQ(s.sims.HeadCount(), heads);
+  EXPECT_EQ(s.coin.HeadCount(), heads);
   EXPECT_EQ(snap.TextAt(9, 65, 10), "RESULTS...");
   EXPECT_EQ(snap.TextAt(10, 65, 10), "----------");
   EXPECT_EQ(snap.TextAt(11, 65, 13), "NUMBER HEADS:");
@@ -85,7 +85,7 @@ TEST(CoinFlip, FrameLabelsGraphAndResults) {
 // lines that follow are in the mode's own colour.
 TEST(CoinFlip, FirstPointInColourOneAndTheFlipLine) {
   SimRig s("{Enter}{snaptune first}{snap prompt}q{Enter}", 8);
-  ASSERT_TRUE(s.Run(&Simulations::CoinFlipSimulation));
+  ASSERT_TRUE(s.Run(&CoinFlipDemo::CoinFlipSimulation));
   const ExpectedFlips expected = ReplayFlips();
   const Snapshot& first = s.Snap("first");
   ASSERT_EQ(first.mode, 8);
@@ -102,13 +102,13 @@ TEST(CoinFlip, FirstPointInColourOneAndTheFlipLine) {
 
 TEST(CoinFlip, EveryFlipEndsWithThePause) {
   SimRig s("{Enter}q{Enter}");
-  ASSERT_TRUE(s.Run(&Simulations::CoinFlipSimulation));
+  ASSERT_TRUE(s.Run(&CoinFlipDemo::CoinFlipSimulation));
   EXPECT_EQ(s.Tunes(), std::vector<std::string>(100, "mfp32"));
 }
 
 TEST(CoinFlip, EscOnTheExplanationStartsTheFlips) {
   SimRig s("{Esc}q{Enter}");
-  ASSERT_TRUE(s.Run(&Simulations::CoinFlipSimulation));
+  ASSERT_TRUE(s.Run(&CoinFlipDemo::CoinFlipSimulation));
   EXPECT_EQ(s.Draws(), 100u);
   EXPECT_EQ(s.rig.machine.ScreenModeInForce(), 2);
 }
@@ -131,7 +131,7 @@ TEST(CoinFlip, AnswersToTheQuestion) {
   };
   for (const auto& c : cases) {
     SimRig s("{Enter}" + c.keys);
-    EXPECT_TRUE(s.Run(&Simulations::CoinFlipSimulation)) << "keys " << c.keys;
+    EXPECT_TRUE(s.Run(&CoinFlipDemo::CoinFlipSimulation)) << "keys " << c.keys;
     EXPECT_EQ(s.Draws(), c.draws) << "keys " << c.keys;
     EXPECT_EQ(s.rig.front.KeysLeft(), 0u) << "keys " << c.keys;
     if (c.mode_at_next_wait >= 0) {

@@ -38,7 +38,7 @@ ExpectedRun ReplayFirstRun() {
 
 TEST(ConfidenceInterval, EscOnTheExplanationEndsBeforeAnythingIsDrawn) {
   SimRig s("{Esc}");
-  ASSERT_TRUE(s.Run(&Simulations::ConfidenceIntervalSimulation));
+  ASSERT_TRUE(s.Run(&ConfidenceIntervalDemo::ConfidenceIntervalSimulation));
   const Snapshot snap = s.rig.Snap();
   EXPECT_EQ(snap.mode, 0);
   EXPECT_EQ(snap.TextAt(1, 30, 20), "LUMAVERO SIMULATIONS");
@@ -47,7 +47,7 @@ TEST(ConfidenceInterval, EscOnTheExplanationEndsBeforeAnythingIsDrawn) {
 
 TEST(ConfidenceInterval, ExplanationPageAndWaitMessage) {
   SimRig s("{snap page}{Enter}q{Enter}");
-  ASSERT_TRUE(s.Run(&Simulations::ConfidenceIntervalSimulation));
+  ASSERT_TRUE(s.Run(&ConfidenceIntervalDemo::ConfidenceIntervalSimulation));
   const Snapshot& page = s.Snap("page");
   EXPECT_EQ(page.mode, 0);
   EXPECT_EQ(page.TextAt(1, 30, 20), "LUMAVERO SIMULATIONS");
@@ -61,7 +61,7 @@ TEST(ConfidenceInterval, ExplanationPageAndWaitMessage) {
 
 TEST(ConfidenceInterval, FrameLabelsIntervalsAndResults) {
   SimRig s("{Enter}{snap plot}q{Enter}");
-  ASSERT_TRUE(s.Run(&Simulations::ConfidenceIntervalSimulation));
+  ASSERT_TRUE(s.Run(&ConfidenceIntervalDemo::ConfidenceIntervalSimulation));
   ASSERT_TRUE(s.HasSnap("plot"));
   const Snapshot& snap = s.Snap("plot");
   ASSERT_EQ(snap.mode, 2);
@@ -115,7 +115,7 @@ TEST(ConfidenceInterval, FrameLabelsIntervalsAndResults) {
 
   // Results block at column 65.
   const int covered = expected.covered;
-  EXPECT_EQ(s.sims.CoveredCount(), covered);
+  EXPECT_EQ(s.ci.CoveredCount(), covered);
   EXPECT_EQ(snap.TextAt(9, 65, 10), "RESULTS...");
   EXPECT_EQ(snap.TextAt(10, 65, 10), "----------");
   EXPECT_EQ(snap.TextAt(11, 65, 11), "COVER MEAN:");
@@ -177,7 +177,7 @@ TEST(ConfidenceInterval, AnswersToTheQuestion) {
   };
   for (const AnswerCase& c : cases) {
     SimRig s("{Enter}" + c.keys);
-    EXPECT_TRUE(s.Run(&Simulations::ConfidenceIntervalSimulation)) << "keys " << c.keys;
+    EXPECT_TRUE(s.Run(&ConfidenceIntervalDemo::ConfidenceIntervalSimulation)) << "keys " << c.keys;
     EXPECT_EQ(s.Draws(), c.draws) << "keys " << c.keys;
     EXPECT_EQ(s.rig.machine.ScreenModeInForce(), c.final_mode) << "keys " << c.keys;
     EXPECT_EQ(s.rig.front.KeysLeft(), 0u) << "keys " << c.keys;
@@ -190,24 +190,24 @@ TEST(ConfidenceInterval, RepeatKeepsThePopulationAndExplainRenewsIt) {
   for (float& v : first) v = StandardNormal12(replay.machine);
 
   SimRig repeat("{Enter}r{Enter}q{Enter}");
-  ASSERT_TRUE(repeat.Run(&Simulations::ConfidenceIntervalSimulation));
-  EXPECT_EQ(repeat.sims.CiPopulation(), first);
+  ASSERT_TRUE(repeat.Run(&ConfidenceIntervalDemo::ConfidenceIntervalSimulation));
+  EXPECT_EQ(repeat.ci.CiPopulation(), first);
 
   SimRig explain("{Enter}e{Enter}{Enter}q{Enter}");
-  ASSERT_TRUE(explain.Run(&Simulations::ConfidenceIntervalSimulation));
-  EXPECT_NE(explain.sims.CiPopulation(), first);
+  ASSERT_TRUE(explain.Run(&ConfidenceIntervalDemo::ConfidenceIntervalSimulation));
+  EXPECT_NE(explain.ci.CiPopulation(), first);
 }
 
 // In a mode with taller text cells the pixel coordinates stay as they are.
 TEST(ConfidenceInterval, OtherModesUseTheSamePixels) {
   SimRig s("{Enter}{snap plot}q{Enter}", 9);
-  ASSERT_TRUE(s.Run(&Simulations::ConfidenceIntervalSimulation));
+  ASSERT_TRUE(s.Run(&ConfidenceIntervalDemo::ConfidenceIntervalSimulation));
   const Snapshot& snap = s.Snap("plot");
   ASSERT_EQ(snap.mode, 9);
   EXPECT_TRUE(IsSet(snap, 80, 30));
   EXPECT_TRUE(IsSet(snap, 500, 94));
   EXPECT_EQ(snap.pixels.At(75, 158), 15);
-  EXPECT_EQ(snap.TextAt(16, 65, 4), FormatNumber("###%", s.sims.CoveredCount()));
+  EXPECT_EQ(snap.TextAt(16, 65, 4), FormatNumber("###%", s.ci.CoveredCount()));
 }
 
 }  // namespace
@@ -223,7 +223,7 @@ TEST(ConfidenceInterval, AnErrorIsReportedAndTheActivityGoesOn) {
   std::vector<std::pair<int, std::int32_t>> reports;
   s.rig.machine.handlers().Push(
       [&](const RuntimeError& error) { reports.emplace_back(error.code, error.reference); });
-  ASSERT_TRUE(s.Run(&Simulations::ConfidenceIntervalSimulation));
+  ASSERT_TRUE(s.Run(&ConfidenceIntervalDemo::ConfidenceIntervalSimulation));
   EXPECT_EQ(reports, (std::vector<std::pair<int, std::int32_t>>{{kIllegalFunctionCall, 3070}}));
   // The question does not fit the 40 columns: it wraps, and the screen scrolls up one row.
   EXPECT_EQ(s.Snap("prompt").TextAt(24, 1, 40), kQuestion.substr(0, 40));

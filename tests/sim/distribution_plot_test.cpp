@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/distribution_plot.h"
 #include "tests/sim/sim_fixture.h"
 
 namespace lv::sim::test {
@@ -31,7 +32,7 @@ PlotArgs LeftPlot() {
 
 TEST(DistributionPlot, AxesTicksBarsAndFill) {
   SimRig s("");
-  s.sims.DrawDistributionPlot(LeftPlot());
+  DrawDistributionPlot(s.rig.machine, s.rig.settings, LeftPlot());
   const Snapshot snap = s.rig.Snap();
   ASSERT_EQ(snap.mode, 2);
 
@@ -96,7 +97,7 @@ TEST(DistributionPlot, AxesTicksBarsAndFill) {
 
 TEST(DistributionPlot, RightPlotLeavesTheLeftOneAlone) {
   SimRig s("");
-  s.sims.DrawDistributionPlot(LeftPlot());
+  DrawDistributionPlot(s.rig.machine, s.rig.settings, LeftPlot());
   const Snapshot left = s.rig.Snap();
 
   PlotArgs right;
@@ -106,7 +107,7 @@ TEST(DistributionPlot, RightPlotLeavesTheLeftOneAlone) {
   right.PlotDivisor = 37;
   right.PlotCounts[12] = 37;
   right.PlotCounts[13] = 10;
-  s.sims.DrawDistributionPlot(right);
+  DrawDistributionPlot(s.rig.machine, s.rig.settings, right);
   const Snapshot both = s.rig.Snap();
 
   for (int y = 0; y < 200; ++y)
@@ -127,7 +128,7 @@ TEST(DistributionPlot, OnlyTheChangeFromTheTextScreenClears) {
   SimRig s("");
   s.rig.machine.MoveCursor(5, 1);
   s.rig.machine.Write("left over");
-  s.sims.DrawDistributionPlot(LeftPlot());
+  DrawDistributionPlot(s.rig.machine, s.rig.settings, LeftPlot());
   Snapshot snap = s.rig.Snap();
   EXPECT_EQ(snap.TextAt(5, 1, 9), std::string(9, ' '));
   // The title was written on the text screen before the switch, so it is gone too.
@@ -136,7 +137,7 @@ TEST(DistributionPlot, OnlyTheChangeFromTheTextScreenClears) {
   s.rig.machine.SetPoint(630, 5);
   s.rig.machine.MoveCursor(10, 75);
   s.rig.machine.Write("keep");
-  s.sims.DrawDistributionPlot(LeftPlot());
+  DrawDistributionPlot(s.rig.machine, s.rig.settings, LeftPlot());
   snap = s.rig.Snap();
   EXPECT_TRUE(IsSet(snap, 630, 5));
   EXPECT_EQ(snap.TextAt(25, 19, 42), kTitle);
@@ -161,7 +162,7 @@ TEST(DistributionPlot, CaptionAndTitleColumns) {
     args.PlotCaption = std::string(static_cast<std::size_t>(c.caption_length), 'c');
     args.PlotTitle = std::string(static_cast<std::size_t>(c.title_length), 't');
     s.rig.machine.SetScreenMode(2);  // keep the title: the mode is already in force
-    s.sims.DrawDistributionPlot(args);
+    DrawDistributionPlot(s.rig.machine, s.rig.settings, args);
     const Snapshot snap = s.rig.Snap();
     const std::string row1 = snap.Text(1);
     const std::string row25 = snap.Text(25);
@@ -179,7 +180,7 @@ TEST(DistributionPlot, ABarTallerThanTheAxisLeavesTheScreen) {
   PlotArgs args = LeftPlot();
   args.PlotCounts = {};
   args.PlotCounts[9] = 120;  // 180 pixels: the top would be at y = -10
-  s.sims.DrawDistributionPlot(args);
+  DrawDistributionPlot(s.rig.machine, s.rig.settings, args);
   const Snapshot snap = s.rig.Snap();
   const int xb = 20 + 10 * 9;
   for (int y = 0; y <= 170; ++y) {
@@ -199,7 +200,7 @@ TEST(DistributionPlot, ABarTallerThanTheAxisLeavesTheScreen) {
 // In a 16-colour mode the bars are outlined in the mode's colour and the fill stops there.
 TEST(DistributionPlot, TheFillStaysInsideTheBarsInOtherModes) {
   SimRig s("", 8);
-  s.sims.DrawDistributionPlot(LeftPlot());
+  DrawDistributionPlot(s.rig.machine, s.rig.settings, LeftPlot());
   const Snapshot snap = s.rig.Snap();
   ASSERT_EQ(snap.mode, 8);
   EXPECT_EQ(snap.pixels.At(20, 100), 15);

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/simulations.h"
+#include "sim/central_limit.h"
+#include "sim/coin_flip.h"
+#include "sim/confidence_interval.h"
 #include "tests/support/driver.h"
 
 namespace lv::sim::test {
@@ -19,8 +21,14 @@ struct SimRig {
     rig.settings.ScreenMode = static_cast<std::int16_t>(screen_mode);
     rig.machine.Seed(kSeed);
   }
-  bool Run(void (Simulations::*activity)()) {
-    return rig.Run([&] { (sims.*activity)(); });
+  bool Run(void (ConfidenceIntervalDemo::*activity)()) {
+    return rig.Run([&] { (ci.*activity)(); });
+  }
+  bool Run(void (CoinFlipDemo::*activity)()) {
+    return rig.Run([&] { (coin.*activity)(); });
+  }
+  bool Run(void (CentralLimitDemo::*activity)()) {
+    return rig.Run([&] { (clt.*activity)(); });
   }
   std::uint64_t Draws() { return rig.machine.random().Draws(); }
   const Snapshot& Snap(const std::string& name) const {
@@ -39,7 +47,9 @@ struct SimRig {
   }
 
   lv::test::Rig rig;
-  Simulations sims{rig.machine, rig.toolkit, rig.settings};
+  ConfidenceIntervalDemo ci{rig.machine, rig.toolkit, rig.settings};
+  CoinFlipDemo coin{rig.machine, rig.toolkit, rig.settings};
+  CentralLimitDemo clt{rig.machine, rig.toolkit, rig.settings};
 };
 
 // A machine seeded like SimRig's, to replay its draws.

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "sim/simulations.h"
+#include "sim/central_limit.h"
+#include "sim/coin_flip.h"
+#include "sim/confidence_interval.h"
 #include "sim/variates.h"
 #include "tests/support/driver.h"
 

@@ -1,17 +1,16 @@
-// Databases: generating data sets (menu item A) and listing a database (menu item E).
+// Menu item E: choosing a database, opening it and reading its header, and listing its values
+// on the text screen, 20 records to a page.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "db/dbf_format.h"
+#include "db/open_database.h"
 #include "platform/machine.h"
 #include "ui/settings.h"
 #include "ui/toolkit.h"
 
 namespace lv::db {
-
-inline constexpr int kDatabaseChannel = 1;  // the open database, as a block file
 
 // Error references of the groups of steps. Each group runs under the installed handler but
 // those marked "own", which handle their errors themselves (Machine::Attempt).
@@ -25,32 +24,19 @@ inline constexpr std::int32_t kRefOpen = 4310;
 inline constexpr std::int32_t kRefCloseUnread = 4320;
 //   listing the records
 inline constexpr std::int32_t kRefListRecords = 4400;
-//   writing a generated database: create, header, records, record count, close
-inline constexpr std::int32_t kRefWriteDataSet = 4500;
-//   dropping a generated database whose writing failed (own: silent)
-
-// The database the user works on. Name: with path and extension as the selection stores it,
-// or the generated name without extension.
-struct CurrentDatabaseState {
-  std::string Name;
-  std::int16_t IsOpen = 0;
-};
 
 // The name the selection opens for an answer: ".dbf" appended when it has no "."; the data
 // folder put in front when it has no drive or folder part (":", "\" or "/").
 std::string CompleteDatabaseName(const std::string& answer, const std::string& data_path);
 
-// The name a generated database gets for an answer (without extension): trailing blanks
-// removed, upper case, the data folder in front unless it names a drive, and the extension of
-// its last part dropped.
-std::string GeneratedDatabaseName(const std::string& answer, const std::string& data_path);
-
-class Databases {
+class DatabaseListing {
  public:
-  Databases(Machine& machine, ui::Toolkit& toolkit, const ui::Settings& settings)
-      : machine_(machine), toolkit_(toolkit), settings_(settings) {}
+  DatabaseListing(Machine& machine, ui::Toolkit& toolkit, const ui::Settings& settings,
+                  CurrentDatabaseState& database)
+      : machine_(machine), toolkit_(toolkit), settings_(settings), database_(database) {}
 
-  void GenerateDataSets();
+  // The activity: select and open a database, show its summary, list its records. The database
+  // stays open afterwards, for the next module.
   void ListValues();
 
   // The steps of the listing, each usable on its own.
@@ -59,14 +45,9 @@ class Databases {
   void ShowDatabaseSummary();
   void ListHeading();
 
-  CurrentDatabaseState CurrentDatabase;
-
-  // The open database's description (valid while CurrentDatabase.IsOpen is 1).
-  FieldTable Fields;
-  DatabaseInfo Info;
-  // The fields listed: FirstColumn .. LastColumn (from 1) of Fields.
-  int FirstColumn = 1;
-  int LastColumn = 0;
+  // The fields listed: FirstColumn .. LastColumn (from 1) of the open database's fields.
+  int FirstColumn() const { return first_column_; }
+  int LastColumn() const { return last_column_; }
 
  private:
   void NoDatabase();
@@ -76,6 +57,9 @@ class Databases {
   Machine& machine_;
   ui::Toolkit& toolkit_;
   const ui::Settings& settings_;
+  CurrentDatabaseState& database_;
+  int first_column_ = 1;
+  int last_column_ = 0;
 };
 
 }  // namespace lv::db
