@@ -520,13 +520,23 @@ for (const name of ['ticks', 'date']) {
   if (address.has(name)) programArguments.push('--' + name, address.get(name));
 }
 
+// The site names its files by their content's hash (the build does): the program's wasm file
+// is named in the page's head. A page served from the source folder has the plain name.
+const WASM_FILE = document.querySelector('meta[name="lumavero-wasm"]')?.content;
+
 var Module = {
   lvPage,
   lvStoreName: STORE_NAME,
+  locateFile: (name, prefix) => prefix + (name === 'lumavero.wasm' && WASM_FILE ? WASM_FILE : name),
   arguments: programArguments,
   printErr: text => console.error(text),
   onAbort: what => say('The program stopped: ' + what + '. Reload the page to start again.'),
 };
+
+// The service worker keeps the site for use without the network (sw.js). A page opened from a
+// disk has none, nor one whose browser refuses it (private windows of some browsers).
+if ('serviceWorker' in navigator && location.protocol !== 'file:')
+  navigator.serviceWorker.register('sw.js').catch(error => console.warn('no offline use:', error));
 
 fitScreen();
 canvas.focus();

@@ -190,11 +190,13 @@ test('a file dropped before the program is loaded waits for its folder, and keep
 
   // The page again, its program held back until a second file is dropped.
   page = await context.newPage();
+  // The program's script from the network, where it can be held (not from the offline cache).
+  await page.setBypassServiceWorker(true);
   await page.setRequestInterception(true);
   let release;
   const held = new Promise(resolve => release = resolve);
   page.on('request', async request => {
-    if (request.url().endsWith('/lumavero.js')) await held;
+    if (/\/lumavero\.[0-9a-f]+\.js$/.test(request.url())) await held;
     request.continue();
   });
   const errors = [];

@@ -110,7 +110,9 @@ test('two tabs of one browser: each keeps its own work and never undoes the othe
   await c.bringToFront();
   c.once('dialog', dialog => dialog.accept());
   await c.click('#databases li:first-child button.delete');
-  await a.waitForFunction(() => document.querySelectorAll('#databases a.database').length === 1);
+  // A is in the background, where the page paints no frames: the wait polls by time.
+  await a.waitForFunction(() => document.querySelectorAll('#databases a.database').length === 1,
+                          {polling: 50});
   assert.deepEqual(await listed(a), ['TABB.dbf']);
   await context.close();
 });
