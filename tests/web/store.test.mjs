@@ -304,3 +304,38 @@ test('an unfinished file left by a tab closed mid-write is dropped at the next l
                    []);
   await context.close();
 });
+
+test('the files an earlier version of the page kept are there after the update', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  // The earlier page kept its folder in emscripten's IDBFS: a database named by the folder.
+  await page.goto(site.url + 'manifest.webmanifest');
+  await page.evaluate(bytes => new Promise((resolve, reject) => {
+    const opening = indexedDB.open('/lumavero', 21);
+    opening.onupgradeneeded = () => {
+      opening.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+    };
+    opening.onsuccess = () => {
+      const t = opening.result.transaction('FILE_DATA', 'readwrite');
+      const files = t.objectStore('FILE_DATA');
+      const when = new Date(2026, 0, 5);
+      files.put({timestamp: when, mode: 0o40777}, '/lumavero/DATA');
+      files.put({timestamp: when, mode: 0o100666, contents: new Uint8Array(bytes)},
+                '/lumavero/DATA/OLD.dbf');
+      files.put({timestamp: when, mode: 0o100666, contents: new Uint8Array(9)},
+                '/lumavero/.OLD.dbf.Xy12Zw.tmp');
+      t.oncomplete = () => {
+        opening.result.close();
+        resolve();
+      };
+      t.onerror = () => reject(t.error);
+    };
+  }), [...database()]);
+  await page.goto(site.url);
+  await waitForScreen(page, MENU);
+  assert.deepEqual(await listed(page), ['DATA/OLD.dbf']);
+  assert.equal(await page.evaluate(() => FS.stat('/lumavero/DATA/OLD.dbf').size), database().length);
+  assert.deepEqual(await page.evaluate(() => FS.readdir('/lumavero').filter(n => n.endsWith('.tmp'))),
+                   []);
+  await context.close();
+});

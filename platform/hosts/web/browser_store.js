@@ -317,17 +317,60 @@ Module.lvStore = (function() {
 
   // --- loading ----------------------------------------------------------------------------------
 
+  // Resolves to the store's database; `made` tells whether it was made just now.
   function openDatabase(name) {
     return new Promise((resolve, reject) => {
       const r = indexedDB.open(name, 1);
+      let made = false;
       r.onupgradeneeded = () => {
+        made = true;
         r.result.createObjectStore('names');
         r.result.createObjectStore('contents');
       };
-      r.onsuccess = () => resolve(r.result);
+      r.onsuccess = () => resolve({db: r.result, made});
       r.onerror = () => reject(r.error);
       r.onblocked = () => reject(new Error('the store is blocked by another tab'));
     });
+  }
+
+  // The files that earlier versions of the page kept (emscripten's IDBFS: one database named by
+  // the folder, shared by every copy of the site on the origin), copied into a store made just
+  // now, so that nothing kept before an update is lost. The earlier database stays as it was.
+  async function importEarlier() {
+    const earlier = await new Promise(resolve => {
+      const r = indexedDB.open(folder);
+      // None there: opening would make one, which it must not.
+      r.onupgradeneeded = () => r.transaction.abort();
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => resolve(null);
+    });
+    if (!earlier) return;
+    if (!earlier.objectStoreNames.contains('FILE_DATA')) {
+      earlier.close();
+      return;
+    }
+    const files = earlier.transaction('FILE_DATA').objectStore('FILE_DATA');
+    const all = await Promise.all([request(files.getAllKeys()), request(files.getAll())]);
+    earlier.close();
+    const t = db.transaction(['names', 'contents'], 'readwrite');
+    const finished = done(t);
+    all[0].forEach((path, i) => {
+      const relative = String(path).slice(folder.length + 1);
+      const entry = all[1][i];
+      if (!String(path).startsWith(folder + '/') || !entry || !entry.mode ||
+          isLeftover(relative.slice(relative.lastIndexOf('/') + 1))) {
+        return;
+      }
+      const version = newVersion();
+      const mtime = entry.timestamp instanceof Date ? entry.timestamp.getTime() : Date.now();
+      if (FS.isDir(entry.mode)) {
+        t.objectStore('names').put({kind: 'folder', id: null, version, mtime}, relative);
+      } else if (FS.isFile(entry.mode) && entry.contents) {
+        t.objectStore('contents').put(new Uint8Array(entry.contents), version);
+        t.objectStore('names').put({kind: 'file', id: version, version, mtime}, relative);
+      }
+    });
+    await finished;
   }
 
   // Drops the unfinished files that a tab closed mid-write left.
@@ -362,7 +405,11 @@ Module.lvStore = (function() {
         try {
           FS.mkdirTree(folder);
           watchChanges();
-          db = await openDatabase(name);
+          const opened = await openDatabase(name);
+          db = opened.db;
+          if (opened.made) {
+            await importEarlier().catch(error => console.error('the earlier files were not read', error));
+          }
           await dropLeftovers();
           await takeIn();
         } catch (error) {
