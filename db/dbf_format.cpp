@@ -133,15 +133,74 @@ int UpdateYear(std::uint8_t year_byte) {
   return year_byte < kFirstDbaseYear ? 2000 + year_byte : 1900 + year_byte;
 }
 
-std::optional<HeaderReading> ReadDatabaseHeader(BlockFile& file) {
+bool IsTableVersion(std::uint8_t version) {
+  switch (version) {
+    case 0x03:  // dBASE III, FoxBASE+, FoxPro, dBASE IV: no memo file
+    case 0x04:  // dBASE IV (and dBASE 7, whose longer descriptors are refused with a reason)
+    case 0x05:  // dBASE 5
+    case 0x30:  // Visual FoxPro
+    case 0x31:  //   with an autoincrement field
+    case 0x32:  //   with varchar or varbinary fields
+    case 0x43:  // dBASE IV SQL table
+    case 0x63:  // dBASE IV SQL system table
+    case 0x83:  // dBASE III and FoxBASE+ with a .dbt memo file
+    case 0x8B:  // dBASE IV with a .dbt memo file
+    case 0xCB:  // dBASE IV SQL table with memo
+    case 0xF5:  // FoxPro 2 with a .fpt memo file
+    case 0xFB:  // FoxBASE
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsVisualFoxPro(std::uint8_t version) { return version >= 0x30 && version <= 0x32; }
+
+namespace {
+
+// Clipper and FoxPro keep the high byte of a character field's width above 255 in the decimals
+// byte. Taken only where it makes the widths add up to the header's record length.
+void ApplyLongWidths(const DatabaseInfo& info, FieldTable& fields) {
+  int short_sum = 1;
+  int long_sum = 1;
+  bool any_long = false;
+  for (const FieldInfo& field : fields) {
+    short_sum += field.Width;
+    const bool long_width = field.Type == "C" && field.Decimals != 0;
+    long_sum += long_width ? field.Width + 256 * field.Decimals : field.Width;
+    any_long = any_long || long_width;
+  }
+  if (!any_long || short_sum == info.HeaderRecordLength || long_sum != info.HeaderRecordLength) {
+    return;
+  }
+  for (FieldInfo& field : fields) {
+    if (field.Type == "C" && field.Decimals != 0) {
+      field.Width += 256 * field.Decimals;
+      field.Decimals = 0;
+    }
+  }
+}
+
+std::optional<HeaderReading> Unreadable(std::string* why, const char* reason) {
+  if (why) *why = reason;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<HeaderReading> ReadDatabaseHeader(BlockFile& file, std::string* why) {
+  if (why) why->clear();
   const std::uint64_t size = file.Size();
-  if (size < static_cast<std::uint64_t>(kBlockSize)) return std::nullopt;
+  if (size == 0) return std::nullopt;
   const Block first = file.ReadBlock(1);
-  if (first[header::kVersion] != kVersionDbase3 && first[header::kVersion] != kVersionDbase3Memo) {
-    return std::nullopt;
+  if (!IsTableVersion(first[header::kVersion])) return std::nullopt;
+  if (size < static_cast<std::uint64_t>(kBlockSize)) {
+    return Unreadable(why, "its header is cut short");
   }
   HeaderReading reading;
   DatabaseInfo& info = reading.info;
+  info.Version = first[header::kVersion];
+  info.Page = CodePage::OfLanguageDriver(first[kLanguageDriverOffset]);
   info.RecordCount = Get32(first, header::kRecordCount);
   info.HeaderLength = static_cast<int>(Get16(first, header::kHeaderLength));
   info.HeaderRecordLength = static_cast<int>(Get16(first, header::kRecordLength));
@@ -151,24 +210,40 @@ std::optional<HeaderReading> ReadDatabaseHeader(BlockFile& file) {
                                .Month = first[header::kMonth],
                                .Day = first[header::kDay]};
 
-  // The descriptors end at a block that begins with byte 13; that byte must lie inside the
-  // file, and there may be no more descriptors than the table holds.
+  // dBASE 7 (version 4 as well) keeps a code page name after the header and 48-byte
+  // descriptors: its terminator comes just before record 1, after 68 + 48 x fields bytes.
+  if (info.Version == 0x04 && info.HeaderLength >= 69 && (info.HeaderLength - 69) % 48 == 0 &&
+      static_cast<std::uint64_t>(info.HeaderLength) <= size) {
+    const std::uint64_t end = static_cast<std::uint64_t>(info.HeaderLength) - 1;
+    const Block block = file.ReadBlock(BlockOf(end));
+    if (block[end % kBlockSize] == kDescriptorEnd) {
+      return Unreadable(why, "its fields have dBASE 7's layout, which is not read here");
+    }
+  }
+
+  // The descriptors end at a block that begins with the terminator; it must lie inside the
+  // file and before record 1.
   for (std::int64_t k = 2;; ++k) {
     const std::uint64_t block_start = static_cast<std::uint64_t>(k - 1) * kBlockSize;
-    if (block_start >= size) return std::nullopt;
+    if (block_start >= size) return Unreadable(why, "its list of fields has no end");
+    if (block_start >= static_cast<std::uint64_t>(info.HeaderLength)) {
+      return Unreadable(why, "its header length leaves no room for its fields");
+    }
     const Block block = file.ReadBlock(k);
-    if (block[0] == kDescriptorEnd) break;
-    if (static_cast<int>(reading.fields.size()) == kMaxFields) return std::nullopt;
+    if (block[0] == kDescriptorEnd || block[0] == kDescriptorEndLineFeed) break;
     FieldInfo field;
     const auto* name = reinterpret_cast<const char*>(block.data() + descriptor::kName);
-    field.Name.assign(name, strnlen(name, descriptor::kNameLength));
+    field.Name = info.Page.ToScreen(std::string_view(name, strnlen(name, descriptor::kNameLength)));
     field.Type.assign(1, static_cast<char>(block[descriptor::kType]));
     field.Width = block[descriptor::kWidth];
     field.Decimals = block[descriptor::kDecimals];
     reading.fields.push_back(std::move(field));
   }
   info.FieldCount = static_cast<int>(reading.fields.size());
-  if (info.FirstRecordOffset > size) return std::nullopt;
+  if (info.FirstRecordOffset > size) {
+    return Unreadable(why, "its header length reaches past the end of the file");
+  }
+  ApplyLongWidths(info, reading.fields);
   return reading;
 }
 
@@ -412,24 +487,150 @@ std::string OverflowText(double value, std::size_t width) {
   return std::string(width - 1 - body.size(), ' ') + "%" + body;
 }
 
+// A number text's leading number (as ReadNumber reads it: blanks, a sign, digits with at most
+// one point, an exponent) as decimal digits: |value| = 0.digits x 10^point, the digits without
+// leading zeros (none for zero).
+struct DecimalDigits {
+  bool negative = false;
+  std::string digits;
+  long long point = 0;
+};
+
+DecimalDigits LeadingDecimal(std::string_view text) {
+  DecimalDigits number;
+  std::size_t i = text.find_first_not_of(" \t");
+  if (i == std::string_view::npos) return number;
+  if (text[i] == '+' || text[i] == '-') number.negative = text[i++] == '-';
+  std::string digits;  // the mantissa's digits, the point left out
+  long long whole_digits = 0;
+  bool seen_point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits += c;
+      if (!seen_point) ++whole_digits;
+    } else if (c == '.' && !seen_point) {
+      seen_point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits.empty()) return DecimalDigits{};
+  long long exponent = 0;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    std::size_t j = i + 1;
+    bool negative_exponent = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) negative_exponent = text[j++] == '-';
+    const std::size_t first_digit = j;
+    long long magnitude = 0;
+    for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j) {
+      magnitude = std::min(magnitude * 10 + (text[j] - '0'), 1000000LL);  // beyond any width
+    }
+    if (j > first_digit) exponent = negative_exponent ? -magnitude : magnitude;
+  }
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return number;  // zero: no digits
+  const std::size_t last = digits.find_last_not_of('0');
+  number.digits = digits.substr(first, last - first + 1);
+  number.point = whole_digits - static_cast<long long>(first) + exponent;
+  return number;
+}
+
+// The digits of |value| x 10^decimals rounded to a whole number in decimal, an exact half to the
+// even neighbour; empty for zero. Nullopt when it would have more than `limit` digits.
+std::optional<std::string> ScaledDigits(const DecimalDigits& number, int decimals,
+                                        std::size_t limit) {
+  if (number.digits.empty()) return std::string();
+  const long long keep = number.point + decimals;  // digits before the rounding position
+  if (keep > static_cast<long long>(limit)) return std::nullopt;
+  if (keep < 0) return std::string();  // below half a unit of the last decimal
+  const auto kept_count = static_cast<std::size_t>(keep);
+  std::string kept = number.digits.substr(0, std::min(kept_count, number.digits.size()));
+  if (kept_count > number.digits.size()) kept.append(kept_count - number.digits.size(), '0');
+  if (kept_count < number.digits.size()) {
+    const char next = number.digits[kept_count];
+    const bool more = number.digits.find_first_not_of('0', kept_count + 1) != std::string::npos;
+    const bool odd = !kept.empty() && (kept.back() - '0') % 2 == 1;
+    if (next > '5' || (next == '5' && (more || odd))) {
+      std::size_t at = kept.size();
+      while (at > 0 && kept[at - 1] == '9') kept[--at] = '0';
+      if (at == 0) {
+        kept.insert(kept.begin(), '1');
+      } else {
+        ++kept[at - 1];
+      }
+    }
+  }
+  const std::size_t first = kept.find_first_not_of('0');
+  if (first == std::string::npos) return std::string();
+  kept.erase(0, first);
+  if (kept.size() > limit) return std::nullopt;
+  return kept;
+}
+
+// The text's number laid out as FormatNumber lays out a value with the field's pattern: right-
+// aligned in the positions before the point, a 0 before the point only when there is room, no
+// minus sign for what rounds to zero. Nullopt when it does not fit the field.
+std::optional<std::string> DecimalColumnText(std::string_view text, const FieldInfo& field) {
+  const int decimals = field.Decimals;
+  const int whole_positions = decimals > 0 ? field.Width - decimals - 1 : field.Width;
+  const DecimalDigits number = LeadingDecimal(text);
+  const std::optional<std::string> scaled =
+      ScaledDigits(number, decimals, static_cast<std::size_t>(field.Width) + 1);
+  if (!scaled) return std::nullopt;
+  std::string digits = *scaled;
+  if (digits.size() < static_cast<std::size_t>(decimals) + 1) {
+    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+  }
+  std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(decimals));
+  const std::string fraction =
+      decimals > 0 ? "." + digits.substr(digits.size() - static_cast<std::size_t>(decimals)) : "";
+  const std::string sign = number.negative && !scaled->empty() ? "-" : "";
+  if (whole == "0" && decimals > 0 && static_cast<int>(sign.size()) + 1 > whole_positions) {
+    whole.clear();
+  }
+  if (static_cast<int>(sign.size() + whole.size()) > whole_positions) return std::nullopt;
+  const auto pad = static_cast<std::size_t>(whole_positions) - sign.size() - whole.size();
+  return std::string(pad, ' ') + sign + whole + fraction;
+}
+
+bool HoldsDigit(std::string_view text) {
+  return text.find_first_of("0123456789") != std::string_view::npos;
+}
+
 }  // namespace
 
-std::string ListedFieldText(const FieldInfo& field, std::string_view text) {
+std::string ListedFieldText(const FieldInfo& field, std::string_view text, const CodePage& page) {
   const auto width = static_cast<std::size_t>(std::max(field.Width, 0));
-  if (field.Type == "C" || field.Type == "L") return std::string(text);
+  if (field.Type == "C") return page.ToScreen(text);
+  if (field.Type == "L") return std::string(text);
   if (field.Type == "D") {
     std::string date = Mid(text, 5, 2) + "/" + Mid(text, 7, 2) + "/" + Mid(text, 3, 2);
     if (date.size() > width) date.resize(width);  // a date field too narrow for its slashes
     return date;
   }
+  const std::string pattern = ColumnFormat(field);  // error 5 first, whatever the text
   std::string number(text);
   if (const std::size_t percent = number.find('%'); percent != std::string::npos) {
     number[percent] = ' ';
   }
   const double value = FieldNumber(number);
-  std::string listed = FormatNumber(ColumnFormat(field), value);
+  if (std::isfinite(value)) {
+    if (!HoldsDigit(number)) return std::string(width, ' ');
+    if (std::optional<std::string> listed = DecimalColumnText(number, field)) return *listed;
+    return OverflowText(value, width);
+  }
+  std::string listed = FormatNumber(pattern, value);
   if (listed.size() > width || !std::isfinite(value)) listed = OverflowText(value, width);
   return listed;
+}
+
+std::string CutToColumn(std::string text, std::size_t column) {
+  if (text.size() <= column) return text;
+  const bool goes_on = text.find_first_not_of(' ', column) != std::string::npos;
+  text.resize(column);
+  if (goes_on && column > 0) text.back() = kCutMark;
+  return text;
 }
 
 }  // namespace lv::db

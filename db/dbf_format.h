@@ -1,9 +1,11 @@
-// The dBASE III table format as this system writes and reads it, reached through the 32-byte
-// blocks of a BlockFile. Pure format code: no screen, no keyboard, no error handler.
+// The dBASE III table format as this system writes it, and the dBASE family's tables as it
+// reads them, reached through the 32-byte blocks of a BlockFile. Pure format code: no screen, no
+// keyboard, no error handler.
 //
 // File layout: a 32-byte header, one 32-byte descriptor per field, a block that begins with the
-// terminator byte 13, then the records back to back from the header length H on, each one record
-// length L long (a deletion flag and the field texts). All numbers are little-endian.
+// terminator byte 13 (some writers use 10), then the records back to back from the header length
+// H on, each one record length L long (a deletion flag and the field texts). Visual FoxPro keeps
+// a 263-byte backlink between the terminator and H. All numbers are little-endian.
 #pragma once
 
 #include <cstdint>
@@ -13,15 +15,26 @@
 #include <string_view>
 #include <vector>
 
+#include "db/code_pages.h"
 #include "platform/files.h"
 
 namespace lv::db {
 
-inline constexpr int kMaxFields = 128;  // the size of the field table
+// The most descriptors a 16-bit header length leaves room for.
+inline constexpr int kMaxFields = (65535 - 33) / 32;
 inline constexpr std::uint8_t kVersionDbase3 = 3;
 inline constexpr std::uint8_t kVersionDbase3Memo = 131;
-inline constexpr std::uint8_t kDescriptorEnd =
-    13;  // first byte of the block after the last descriptor
+// First byte of the block after the last descriptor; a few writers end the list with a line
+// feed instead.
+inline constexpr std::uint8_t kDescriptorEnd = 13;
+inline constexpr std::uint8_t kDescriptorEndLineFeed = 10;
+
+// Whether a version byte is one that dBASE III and IV, FoxBASE+, FoxPro or Visual FoxPro write
+// for a table with this header and these descriptors.
+bool IsTableVersion(std::uint8_t version);
+// Visual FoxPro's versions: their memo fields may hold a 4-byte binary block number.
+bool IsVisualFoxPro(std::uint8_t version);
+
 inline constexpr std::uint8_t kLiveRecord = 0x20;  // deletion flag of a record that is not deleted
 
 // Header block (block 1), byte offsets.
@@ -46,9 +59,9 @@ inline constexpr int kDecimals = 17;
 }  // namespace descriptor
 
 struct FieldInfo {
-  std::string Name;  // up to 10 characters
+  std::string Name;  // up to 10 characters, in screen codes (decoded from the table's code page)
   std::string Type;  // one letter
-  int Width = 0;     // 0..255
+  int Width = 0;     // 0..255; up to 65535 for a long character field (see ReadDatabaseHeader)
   int Decimals = 0;  // 0..255
   int Start = 1;     // first character within the record text (after the deletion flag), from 1
 };
@@ -78,8 +91,16 @@ struct DatabaseInfo {
   int HeaderRecordLength = 0;  // Lh, header bytes 10-11
   int RecordLength = 0;        // L = 1 + the sum of the widths
   std::uint64_t FirstRecordOffset = 0;
-  UpdateDate LastUpdate;  // header bytes 1-3
+  UpdateDate LastUpdate;                  // header bytes 1-3
+  std::uint8_t Version = kVersionDbase3;  // header byte 0
+  CodePage Page;                          // named by header byte 29
 };
+
+// Whether the fields' widths add up to another record length than the header's: the records
+// are then read L apart from H on all the same (see CompleteLayout), and the listing says so.
+inline bool WidthsDisagree(const DatabaseInfo& info) {
+  return info.RecordLength != info.HeaderRecordLength;
+}
 
 // One record's bytes after the deletion flag (L - 1 characters) and whether it is deleted.
 struct RecordText {
@@ -110,15 +131,24 @@ void PatchRecordCount(BlockFile& file, std::uint16_t count);
 
 // --- reading -------------------------------------------------------------------------------
 
-// Reads the header and the descriptors. Returns nullopt for a file that is not a database: a
-// version byte other than 3 or 131, fewer than 32 bytes, more than kMaxFields descriptors, no
-// block beginning with byte 13 before the end of the file, or record 1 beyond the end. The
-// result has the header's values; CompleteLayout derives the rest.
+// Reads the header and the descriptors. Returns nullopt for a file that is not a table (empty, or
+// a first byte that IsTableVersion refuses) and for a table that cannot be read; for the latter
+// `why`, when given, receives the reason in a few words ("its header is cut short"), and stays
+// empty for the former. A table cannot be read when it is shorter than its 32-byte header, when
+// no block that begins with the terminator comes before the end of the file and before its header
+// length H, when H lies beyond the end of the file, or when it is a dBASE 7 table (version 4
+// too, with longer descriptors).
+//
+// Field names are decoded from the table's code page. A character field whose decimals byte is
+// not 0 is read with the long width (width byte + 256 x decimals byte, decimals 0), as Clipper and
+// FoxPro store fields wider than 255, when that makes the widths add up to the header's record
+// length and the bytes alone do not. The result has the header's values; CompleteLayout derives
+// the rest.
 struct HeaderReading {
   DatabaseInfo info;
   FieldTable fields;
 };
-std::optional<HeaderReading> ReadDatabaseHeader(BlockFile& file);
+std::optional<HeaderReading> ReadDatabaseHeader(BlockFile& file, std::string* why = nullptr);
 
 // Fills in each field's start, L = 1 + the sum of the widths, and the offset of record 1 (H).
 // Records are spaced by L, whatever the header's own record length says.
@@ -152,13 +182,26 @@ std::string ColumnFormat(const FieldInfo& field);
 // record text ends first).
 std::string FieldValue(const RecordText& record, const FieldInfo& field);
 
-// How a listing shows a field's text: character and logical fields as stored, dates as
-// MM/DD/YY (cut to the width of a narrower field), everything else as its number in the field's
-// ColumnFormat (a first "%" in the text counts as a blank; "INF" and "NAN" in any case, with a
-// sign or not, are the infinities and NaN). A number too wide for the field, or not finite, is
-// shown in exactly the field's width as "%" and the value with the most significant digits that
-// fit ("%1.235E+10", "%-INF"), right-aligned; as "%" and "*" when no digit fits. So no listed
-// text is wider than its field. Error 5 from ColumnFormat for a numeric field it cannot form.
-std::string ListedFieldText(const FieldInfo& field, std::string_view text);
+// How a listing shows a field's text: character fields as stored, in screen codes of the table's
+// code page; logical fields as stored; dates as MM/DD/YY (cut to the width of a narrower field);
+// everything else as its number in the field's ColumnFormat (a first "%" in the text counts as a
+// blank; "INF" and "NAN" in any case, with a sign or not, are the infinities and NaN). The number
+// is the text's own decimal digits, rounded in decimal to the field's decimals (an exact half to
+// the even neighbour), so no digit shows that the text does not hold. A text that holds no digit
+// (blanks, "*"s as some writers store a missing value, a lone sign or point) holds no number and
+// shows as blanks. A number too wide for the field, or not finite, is shown in exactly the
+// field's width as "%" and the value with the most significant digits that fit ("%1.235E+10",
+// "%-INF"), right-aligned; as "%" and "*" when no digit fits. So no listed text is wider than its
+// field. Error 5 from ColumnFormat for a numeric field it cannot form.
+std::string ListedFieldText(const FieldInfo& field, std::string_view text,
+                            const CodePage& page = {});
+
+// The last character of a listed text cut short: it says the text goes on.
+inline constexpr char kCutMark = static_cast<char>(0xAF);  // code page 437's right guillemet
+
+// A listed text in a column of `column` characters: as it is when it fits; else its first
+// `column` characters, the last of them replaced by kCutMark when what is cut off holds more
+// than blanks.
+std::string CutToColumn(std::string text, std::size_t column);
 
 }  // namespace lv::db

@@ -73,8 +73,8 @@ bool UsableParameters(const VariableSpec& spec) {
 }
 
 // 2b. The two parameters of a normal or uniform variable, "P1,P2": an answer without a comma,
-// or with parameters whose values would overflow, is met with the try-again window and asked
-// again.
+// or with parameters whose values would overflow, is met with a try-again window that says
+// which, and asked again.
 std::optional<VariableSpec> AskParameters(ui::Toolkit& toolkit, int v, int kind) {
   const bool normal = kind == kNormal;
   for (;;) {
@@ -86,16 +86,18 @@ std::optional<VariableSpec> AskParameters(ui::Toolkit& toolkit, int v, int kind)
     const ui::InputOutcome answer = toolkit.InputWindow(args);
     if (answer.InputResult.empty()) return std::nullopt;
     const std::size_t comma = answer.InputResult.find(',');
+    std::string refusal =
+        normal ? "Try again, enter mean, comma, s.d." : "Try again, enter min, comma, max.";
     if (comma != std::string::npos) {
       const VariableSpec spec{
           .DistributionKind = kind,
           .P1 = static_cast<float>(ReadNumber(answer.InputResult)),
           .P2 = static_cast<float>(ReadNumber(answer.InputResult.substr(comma + 1)))};
       if (UsableParameters(spec)) return spec;
+      refusal = "Try again, the values are too large for the fields.";
     }
     toolkit.ClearArea();
-    toolkit.MessageWindow(
-        "", normal ? "Try again, enter mean, comma, s.d." : "Try again, enter min, comma, max.");
+    toolkit.MessageWindow("", refusal);
     toolkit.ClearArea();
   }
 }
@@ -170,10 +172,10 @@ float DrawValue(Machine& machine, const VariableSpec& spec) {
 }
 
 // 5-7. Writes the database `name`.dbf: header, the records drawn record by record (within a
-// record in variable order), the record count, and closes it. The new file is written beside a
-// file of the same name and replaces it only once complete, so an interruption or a full disk
-// leaves the earlier file as it was. The message window says what is happening, on the screen
-// before the first record is drawn.
+// record in variable order), the record count, and closes it. The new file replaces a file of
+// the same name only once complete, so an interruption while it is made or a full disk leaves
+// the earlier file as it was. The message window says what is happening, on the screen before
+// the first record is drawn.
 void WriteDataSet(Machine& machine, ui::Toolkit& toolkit, const std::string& name,
                   const std::vector<VariableSpec>& specs, std::uint16_t records) {
   // Every file is closed first, so no database stays open whatever happens next.
@@ -182,8 +184,12 @@ void WriteDataSet(Machine& machine, ui::Toolkit& toolkit, const std::string& nam
   BlockFile& file = machine.Blocks(kDatabaseChannel);
   const DatabaseInfo layout =
       WriteDatabaseHeader(file, GeneratedFields(specs.size()), 0, machine.LocalTime());
-  toolkit.ShowMessage("", "Generating Database... " + name);
-  machine.Present();
+  // A notice too wide for the screen is an error the report shows; the data set is written
+  // all the same, as every step goes on after a reported error.
+  machine.Step(kRefWriteDataSet, [&] {
+    toolkit.ShowMessage("", "Generating Database... " + name);
+    machine.Present();
+  });
 
   std::string record(static_cast<std::size_t>(layout.RecordLength), ' ');
   for (int r = 1; r <= records; ++r) {

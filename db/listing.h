@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "db/listing_layout.h"
+#include "db/memo_file.h"
 #include "db/open_database.h"
 #include "platform/machine.h"
 #include "ui/settings.h"
@@ -24,6 +27,11 @@ inline constexpr std::int32_t kRefOpen = 4310;
 inline constexpr std::int32_t kRefCloseUnread = 4320;
 //   listing the records
 inline constexpr std::int32_t kRefListRecords = 4400;
+//   opening and reading the memo file beside the database (own: its block numbers listed)
+inline constexpr std::int32_t kRefMemo = 4410;
+
+// The memo file beside the database, while the listing lists it.
+inline constexpr int kMemoChannel = 2;
 
 // The name the selection opens for an answer: ".dbf" appended when it has no "."; the data
 // folder put in front when it has no drive or folder part (":", "\" or "/").
@@ -52,7 +60,10 @@ class DatabaseListing {
  private:
   void NoDatabase();
   void DatabaseNotFound();
-  int ColumnsFrom(int first) const;
+  void TableUnreadable(const std::string& why);
+  void SetColumns(int first);
+  std::optional<MemoFile> OpenMemoFile();
+  std::string ListedRow(std::uint64_t r, const RecordText& record, MemoFile* memo);
 
   Machine& machine_;
   ui::Toolkit& toolkit_;
@@ -60,6 +71,8 @@ class DatabaseListing {
   CurrentDatabaseState& database_;
   int first_column_ = 1;
   int last_column_ = 0;
+  Columns columns_;
+  int number_width_ = kRecordNumberColumn;  // the record number column of this listing
 };
 
 }  // namespace lv::db

@@ -88,6 +88,15 @@ void DatabaseListing::DatabaseNotFound() {
   NoDatabase();
 }
 
+// A table this program cannot read says why, where a file that is no table gets the not-found
+// message: the file is there, and the user should know what is wrong with it. The row above
+// names it; the reason fits the row.
+void DatabaseListing::TableUnreadable(const std::string& why) {
+  machine_.WriteLine("Table cannot be read: " + why + ".");
+  machine_.PlayTune("mfp1p1p1");
+  NoDatabase();
+}
+
 void DatabaseListing::OpenDatabase() {
   machine_.Close(kDatabaseChannel);
 
@@ -103,6 +112,7 @@ void DatabaseListing::OpenDatabase() {
   }
 
   bool accepted = false;
+  std::string why;  // a table that cannot be read: the reason
   const bool read = machine_.Step(kRefOpen, [&] {
     machine_.OpenBlockRead(kDatabaseChannel, database_.Name());
     toolkit_.ResetScreen();
@@ -111,7 +121,8 @@ void DatabaseListing::OpenDatabase() {
     machine_.Write(dos_text::FitTo("Reading file..." + database_.Name(), 78));
     toolkit_.SetPair(toolkit_.colours().ScreenPair);
     machine_.WriteLine();
-    std::optional<HeaderReading> reading = ReadDatabaseHeader(machine_.Blocks(kDatabaseChannel));
+    std::optional<HeaderReading> reading =
+        ReadDatabaseHeader(machine_.Blocks(kDatabaseChannel), &why);
     if (reading) {
       database_.Opened(reading->info, std::move(reading->fields));
       accepted = true;
@@ -121,7 +132,9 @@ void DatabaseListing::OpenDatabase() {
 
   // Not a database (or it could not be read): nothing stays open.
   machine_.Attempt(kRefCloseUnread, [&] { machine_.Close(kDatabaseChannel); });
-  if (read) {
+  if (read && !why.empty()) {
+    TableUnreadable(why);
+  } else if (read) {
     DatabaseNotFound();
   } else {
     NoDatabase();

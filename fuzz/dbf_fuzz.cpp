@@ -12,6 +12,7 @@
 
 #include "db/dbf_format.h"
 #include "db/listing.h"
+#include "db/memo_file.h"
 #include "db/open_database.h"
 #include "platform/frontends/headless/headless.h"
 #include "platform/machine.h"
@@ -45,13 +46,21 @@ void ReadAllRecords(const std::string& input) {
   std::optional<lv::db::HeaderReading> reading = lv::db::ReadDatabaseHeader(file);
   if (!reading) return;
   lv::db::CompleteLayout(reading->info, reading->fields);
+  // The same bytes serve as the memo file too: any bytes must read as a memo or as none.
+  lv::BlockFile memo_bytes(std::make_unique<lv::MemoryFile>(std::make_shared<std::string>(input)));
+  lv::db::MemoFile memo(memo_bytes, input.size() % 2 == 0 ? lv::db::MemoFormat::kFoxPro
+                                                          : lv::db::MemoFormat::kDbase4);
   const std::uint64_t limit = std::min<std::uint64_t>(reading->info.RecordCount, 5000);
   for (std::uint64_t r = 1; r <= limit; ++r) {
     std::optional<lv::db::RecordText> record = lv::db::ReadRecordText(file, reading->info, r);
     if (!record) break;
     for (const lv::db::FieldInfo& field : reading->fields) {
       try {
-        lv::db::ListedFieldText(field, lv::db::FieldValue(*record, field));
+        const std::string text = lv::db::FieldValue(*record, field);
+        lv::db::ListedFieldText(field, text, reading->info.Page);
+        if (lv::db::IsMemoField(field)) {
+          lv::db::ListedMemoField(field, text, reading->info, &memo);
+        }
       } catch (const lv::RuntimeError&) {
         // A numeric field without room for its decimals: reported by the listing.
       }

@@ -14,10 +14,26 @@ const std::string kTooLarge = "is too large for a help file (over 1 MiB).";
 std::string ProblemOf(const RuntimeError& error) {
   if (error.code == kFileNotFound || error.code == kPathNotFound) return "was not found.";
   if (error.code == kPermissionDenied) return "cannot be read (permission denied).";
-  // The host's words come after the path.
+  // The host's words come after the path, and go on the sentence here.
   const std::string what = error.what();
   const std::size_t colon = what.rfind(": ");
-  return "cannot be read (" + (colon == std::string::npos ? what : what.substr(colon + 2)) + ").";
+  std::string words = colon == std::string::npos ? what : what.substr(colon + 2);
+  if (words.size() > 1 && words[0] >= 'A' && words[0] <= 'Z' && words[1] >= 'a' &&
+      words[1] <= 'z') {
+    words[0] = static_cast<char>(words[0] - 'A' + 'a');
+  }
+  return "cannot be read (" + words + ").";
+}
+
+// Whether a name the host's status calls missing is there all the same, as a link that cannot be
+// followed (one that leads to itself): its opening says why, where "not found" would mislead.
+bool ThereButUnreadable(FileSystem& fs, const std::string& path) {
+  try {
+    fs.Open(path, OpenMode::kRead);
+    return true;
+  } catch (const RuntimeError& error) {
+    return error.code != kFileNotFound && error.code != kPathNotFound;
+  }
 }
 
 }  // namespace
@@ -34,16 +50,19 @@ std::optional<std::string> FindHelpFile(FileSystem& fs, const std::string& name,
     } catch (const RuntimeError&) {
       continue;  // a folder that is not there, or a drive letter: not in this place
     }
-    if (fs.Status(path).kind != FileStatus::Kind::kMissing) return path;
+    if (fs.Status(path).kind != FileStatus::Kind::kMissing || ThereButUnreadable(fs, path)) {
+      return path;
+    }
   }
   return std::nullopt;
 }
 
-std::vector<std::string> StandardHelpFolders(const std::string& share_dir) {
+std::vector<std::string> StandardHelpFolders(Host& host, const std::string& share_dir) {
   std::vector<std::string> folders{"."};
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && program.has_parent_path()) folders.push_back(program.parent_path().string());
+  const std::optional<std::string> program = host.ProgramFile();
+  if (program && std::filesystem::path(*program).has_parent_path()) {
+    folders.push_back(std::filesystem::path(*program).parent_path().string());
+  }
   if (!share_dir.empty()) folders.push_back(share_dir);
   return folders;
 }
@@ -53,8 +72,7 @@ HelpFileReading ReadHelpFile(FileSystem& fs, const std::string& host_path) {
   const FileStatus status = fs.Status(host_path);
   switch (status.kind) {
     case FileStatus::Kind::kMissing:
-      reading.problem = "was not found.";
-      return reading;
+      break;  // its opening tells: gone meanwhile, or a link that leads nowhere it may follow
     case FileStatus::Kind::kFolder:
       reading.problem = "is a folder, not a file.";
       return reading;

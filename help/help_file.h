@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/host.h"
 
 namespace lv::help {
 
@@ -21,9 +22,9 @@ inline constexpr std::uint64_t kLargestHelpFile = kTextFileLimit;
 std::optional<std::string> FindHelpFile(FileSystem& fs, const std::string& name,
                                         const std::vector<std::string>& folders);
 
-// Where the viewer looks: the current folder, the folder of its own program file, and the
-// installed share folder.
-std::vector<std::string> StandardHelpFolders(const std::string& share_dir);
+// Where the viewer looks: the current folder, the folder of its own program file (as the host
+// tells it), and the installed share folder.
+std::vector<std::string> StandardHelpFolders(Host& host, const std::string& share_dir);
 
 struct HelpFileReading {
   std::string bytes;

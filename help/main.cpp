@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
   machine.SetPictureWriter(lv::raster::ConsoleFontPngPictures());
   const std::string tail = lv::CommandTail(argc, argv);
   return lv::RunInTerminal(terminal, "ovhelp", [&] {
-    machine.EndProgram(
-        lv::help::RunHelpViewer(machine, tail, lv::help::StandardHelpFolders(LV_SHARE_DIR)));
+    machine.EndProgram(lv::help::RunHelpViewer(
+        machine, tail,
+        lv::help::StandardHelpFolders(host,
+                                      lv::ShareFolder(host, LV_SHARE_FROM_PROGRAM, LV_SHARE_DIR))));
   });
 }

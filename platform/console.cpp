@@ -131,13 +131,21 @@ void Console::SavePicture() {
 void SnapshotPictureWriter::Save(const Screen& screen, FileSystem& files,
                                  const std::string& folder) {
   const Snapshot snap = TakeSnapshotOf(screen);
-  int n = 1;
-  auto path = [&](const char* extension) {
-    return JoinHostPath(folder, "screen-" + std::to_string(n) + extension);
+  const auto name = [](int n, const char* extension) {
+    return "screen-" + std::to_string(n) + extension;
   };
-  while (files.Status(path(".json")).kind != FileStatus::Kind::kMissing) ++n;
-  WriteWholeFile(files, path(".json"), snap.Json());
-  if (snap.mode != 0) WriteWholeFile(files, path(".pbm"), snap.Pbm());
+  int n = 1;
+  while (files.Status(JoinHostPath(folder, name(n, ".json"))).kind != FileStatus::Kind::kMissing) {
+    ++n;
+  }
+  // Made new, as every picture is: the number is the one the JSON file could take.
+  const std::string json = WriteNewFile(
+      files, folder, [&](int k) { return name(k, ".json"); }, n, snap.Json());
+  if (snap.mode != 0) {
+    n = std::stoi(json.substr(7));
+    WriteNewFile(
+        files, folder, [&](int k) { return name(k, ".pbm"); }, n, snap.Pbm());
+  }
 }
 
 }  // namespace lv

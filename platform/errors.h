@@ -20,6 +20,7 @@ enum ErrorCode : int {
   kBadFileName = 64,
   kFileNotFound = 53,
   kFileAlreadyOpen = 55,
+  kFileAlreadyExists = 58,
   kDeviceIoError = 57,
   kDiskFull = 61,
   kInputPastEnd = 62,

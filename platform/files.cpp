@@ -31,16 +31,12 @@ FileStatus FileSystem::Status(const std::string& host_path) {
   }
 }
 
-void FileSystem::Rename(const std::string& from, const std::string& /*to*/) {
-  throw RuntimeError(kPathFileAccessError, from + ": cannot be renamed here");
-}
-
 void FileSystem::Remove(const std::string& host_path) {
   throw RuntimeError(kPathFileAccessError, host_path + ": cannot be removed here");
 }
 
-NewFile FileSystem::CreateBeside(const std::string& host_path) {
-  throw RuntimeError(kPathFileAccessError, host_path + ": no file can be made beside it here");
+std::unique_ptr<FileHandle> FileSystem::OpenReplacement(const std::string& host_path) {
+  throw RuntimeError(kPathFileAccessError, host_path + ": cannot be replaced here");
 }
 
 void WriteWholeFile(FileSystem& fs, const std::string& host_path, std::string_view bytes) {
@@ -55,6 +51,35 @@ void WriteWholeFile(FileSystem& fs, const std::string& host_path, std::string_vi
     } catch (const RuntimeError&) {
     }
     throw;
+  }
+}
+
+std::string WriteNewFile(FileSystem& fs, const std::string& folder,
+                         const std::function<std::string(int)>& name_of, int first,
+                         std::string_view bytes) {
+  for (int number = first;; ++number) {
+    const std::string name = name_of(number);
+    const std::string host_path = JoinHostPath(folder, name);
+    std::unique_ptr<FileHandle> file;
+    try {
+      file = fs.Open(host_path, OpenMode::kCreateNew);
+    } catch (const RuntimeError& error) {
+      // Taken since the caller looked: another program saved there first, or a link was put
+      // there. Either way it is not this file's to write.
+      if (error.code == kFileAlreadyExists && number < std::numeric_limits<int>::max()) continue;
+      throw;
+    }
+    try {
+      file->Write(0, bytes.data(), bytes.size());
+    } catch (const RuntimeError&) {
+      file.reset();
+      try {
+        fs.Remove(host_path);  // made by this call alone: no one else's file
+      } catch (const RuntimeError&) {
+      }
+      throw;
+    }
+    return name;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,8 +27,8 @@ class FileHandle {
   virtual std::uint64_t Size() = 0;
   virtual void Truncate(std::uint64_t size) = 0;
   // Makes what was written reach the medium: a host may only queue a write and fail it later (a
-  // full disk on a network share), and this is where that failure shows. The default has
-  // nothing to do.
+  // full disk on a network share), and this is where that failure shows. A replacement
+  // (FileSystem::OpenReplacement) takes its file's place here. The default has nothing to do.
   virtual void Sync() {}
 };
 
@@ -50,6 +51,7 @@ enum class OpenMode {
   kRead,       // must exist
   kReplace,    // created or emptied
   kReadWrite,  // created when missing, kept otherwise
+  kCreateNew,  // made new: a name already taken, also by a link, is error 58 and is not followed
 };
 
 struct DirectoryEntry {
@@ -70,13 +72,6 @@ struct FileStatus {
   std::uint64_t size = 0;  // kFile: its bytes
 };
 
-// A file made beside another to become its new content (see FileSystem::CreateBeside).
-struct NewFile {
-  std::unique_ptr<FileHandle> file;
-  std::string path;      // its own host path, until it is renamed
-  std::string replaces;  // the host path whose place it takes (a link's target for a link)
-};
-
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -87,21 +82,28 @@ class FileSystem {
   // What is there, without opening it (opening a FIFO would wait for a writer). The default
   // opens the file for reading, for file systems where that costs nothing.
   virtual FileStatus Status(const std::string& host_path);
-  // Gives the file `from` the name `to` in one step, replacing what was there. The default
-  // cannot (error 75).
-  virtual void Rename(const std::string& from, const std::string& to);
   // Removes a file. The default cannot (error 75).
   virtual void Remove(const std::string& host_path);
-  // A new, empty file in the folder of `host_path` under a name of its own (one that no "*.DBF"
-  // pattern matches), to take the place of `host_path` by Rename once it is complete, or to be
-  // dropped by Remove; until then the file at `host_path` stays exactly as it was. Refused like
-  // an opening for writing when `host_path` is a file that may not be written (error 70), a
-  // folder or no regular file (error 75). The default cannot (error 75).
-  virtual NewFile CreateBeside(const std::string& host_path);
+  // A new, empty file to become the content of `host_path` once complete: what is written to it
+  // is held apart, and its Sync puts all of it in the file's place (how is the host's: see
+  // PosixFileSystem); until then the file at `host_path` stays exactly as it was, and a
+  // replacement destroyed without Sync leaves it so. Refused at once like an opening for writing
+  // when `host_path` is a file that may not be written or a folder that may not take a new file
+  // (error 70), a folder or no regular file (error 75), or in a folder that is not there (error
+  // 76). The default cannot (error 75).
+  virtual std::unique_ptr<FileHandle> OpenReplacement(const std::string& host_path);
 };
 
 // Creates or replaces a file with these bytes; a write that fails removes what it began.
 void WriteWholeFile(FileSystem& fs, const std::string& host_path, std::string_view bytes);
+
+// Writes these bytes as a new file of `folder`, under the first name `name_of(n)` for n = first,
+// first + 1, ... that is free when the file is made (kCreateNew), so that two programs saving
+// into one folder at once never write over each other nor over anything a name already leads
+// to. Returns the name taken. A write that fails removes the file it made.
+std::string WriteNewFile(FileSystem& fs, const std::string& folder,
+                         const std::function<std::string(int)>& name_of, int first,
+                         std::string_view bytes);
 
 // --- DOS names -----------------------------------------------------------------------------
 

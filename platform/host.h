@@ -36,7 +36,16 @@ class Host {
   // Runs a command line through the host's command processor and waits for it; returns its
   // exit status. The default has no command processor (error 5).
   virtual int RunCommand(const std::string& line, const CommandIo& io);
+  // The running program's own file, its links followed: where the package's other files are
+  // found from. Nothing where the host cannot tell; the default cannot.
+  virtual std::optional<std::string> ProgramFile();
 };
+
+// The folder of the package's shared files (the sample settings, the help file): `from_program`
+// taken from the folder of the running program's file where that folder is there, so that an
+// installation into any prefix, or one moved as a whole, finds its own; else `configured`, where
+// the build meant them to be installed.
+std::string ShareFolder(Host& host, const std::string& from_program, const std::string& configured);
 
 // A host of files alone: nothing to start and no command processor.
 class FilesOnlyHost : public Host {

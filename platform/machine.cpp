@@ -9,35 +9,24 @@ namespace lv {
 
 // An open file channel: one of the three kinds of file.
 struct Machine::Channel {
-  // A block file written beside the file whose place it is to take.
-  struct Replacement {
-    FileSystem* files = nullptr;
-    std::string path;      // the new file, until it is renamed
-    std::string replaces;  // the file it replaces
-  };
-
   Channel() = default;
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
   // A replacement still here was never completed: it goes, and the old file stays.
   ~Channel() { DropReplacement(); }
 
+  // The new content is held apart until Commit: dropping it leaves the file as it was.
   void DropReplacement() noexcept {
-    if (!replacement) return;
+    if (!replacing) return;
     if (blocks) blocks->DiscardPending();
     blocks.reset();
-    try {
-      replacement->files->Remove(replacement->path);
-    } catch (...) {
-      // Nothing is left to report to; the host's guard removes it if the process ends by a signal.
-    }
-    replacement.reset();
+    replacing = false;
   }
 
   std::unique_ptr<TextReader> reader;
   std::unique_ptr<TextWriter> writer;
   std::unique_ptr<BlockFile> blocks;
-  std::optional<Replacement> replacement;
+  bool replacing = false;  // `blocks` is the new content of a file (FileSystem::OpenReplacement)
 };
 
 namespace {
@@ -224,11 +213,8 @@ void Machine::OpenBlockReplacement(int channel, std::string_view name) {
   const std::string path = HostPathOf(name);
   Channel& opened = Open(channel);
   try {
-    NewFile created = host_.Files().CreateBeside(path);
-    // Noted before anything else can fail, so that the channel's end removes the new file.
-    opened.replacement =
-        Channel::Replacement{&host_.Files(), std::move(created.path), std::move(created.replaces)};
-    opened.blocks = std::make_unique<BlockFile>(std::move(created.file));
+    opened.blocks = std::make_unique<BlockFile>(host_.Files().OpenReplacement(path));
+    opened.replacing = true;
   } catch (...) {
     channels_.erase(channel);
     throw;
@@ -273,7 +259,7 @@ void Machine::Close(int channel) {
   if (it == channels_.end()) return;
   std::unique_ptr<Channel> closing = std::move(it->second);
   channels_.erase(it);
-  if (closing->replacement) {
+  if (closing->replacing) {
     Commit(*closing);
     return;
   }
@@ -289,11 +275,10 @@ void Machine::Commit(Channel& channel) {
     return;
   }
   try {
-    // On the medium and closed before it takes the old file's place.
+    // The new content takes the old file's place.
     channel.blocks->Sync();
     channel.blocks.reset();
-    channel.replacement->files->Rename(channel.replacement->path, channel.replacement->replaces);
-    channel.replacement.reset();
+    channel.replacing = false;
   } catch (...) {
     channel.DropReplacement();
     throw;

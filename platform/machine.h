@@ -110,11 +110,12 @@ class Machine {
   // A block file for reading only: error 53 when missing; the host file is opened for reading,
   // so a file that cannot be written can still be read, and a write to it is error 54.
   void OpenBlockRead(int channel, std::string_view name);
-  // A new, empty block file that replaces the named one only when it is complete: it is written
-  // beside it, and Close puts it in the named file's place once every write has succeeded.
-  // Until then the file of that name stays exactly as it was; the new one is dropped when a
-  // write fails, when the channel is discarded, and when the machine ends with it still open
-  // (the program was interrupted). Refused (error 70) when the named file may not be written.
+  // A new, empty block file that replaces the named one only when it is complete: it is held
+  // apart, and Close puts it in the named file's place once every write has succeeded (see
+  // FileSystem::OpenReplacement). Until then the file of that name stays exactly as it was; the
+  // new one is dropped when a write fails, when the channel is discarded, and when the machine
+  // ends with it still open (the program was interrupted). Refused (error 70) when the named
+  // file may not be written.
   void OpenBlockReplacement(int channel, std::string_view name);
   std::string ReadLineFrom(int channel);
   std::string ReadItemText(int channel);

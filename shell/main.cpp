@@ -11,7 +11,8 @@ int main() {
   lv::Machine machine(terminal, host);
   machine.SetPictureWriter(lv::raster::ConsoleFontPngPictures());
   return lv::RunInTerminal(terminal, "lvsimu", [&] {
-    lv::shell::LvSimu app(machine, {.share_dir = LV_SHARE_DIR});
+    lv::shell::LvSimu app(
+        machine, {.share_dir = lv::ShareFolder(host, LV_SHARE_FROM_PROGRAM, LV_SHARE_DIR)});
     app.StartUp();
   });
 }

@@ -29,8 +29,8 @@ constexpr int kOutputError = 1;  // an output of the run could not be written
 
 int Usage(const std::string& message) {
   std::cerr << "lvscript: " << message << "\n"
-            << "usage: lvscript [--keys FILE] [--out DIR] [--ticks N] [--wav FILE] [--share DIR] "
-               "lvsimu|lvdemo [-- TAIL...]\n";
+            << "usage: lvscript [--keys FILE] [--out DIR] [--ticks N] [--wav FILE] "
+               "[--share DIR | --installed] lvsimu|lvdemo [-- TAIL...]\n";
   return kUsageError;
 }
 
@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
   std::string keys_file = "-";
   std::string out_dir = "./lvscript-out";
   std::string wav_file;
-  std::string share_dir;  // none: only the current folder's settings files count
+  std::string share_dir;         // none: only the current folder's settings files count
+  bool installed_share = false;  // the share folder of this installation
   long ticks = 0;
   std::string program;
   std::vector<std::string> tail;
@@ -85,7 +86,11 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (v == nullptr) return Usage(arg + " needs a value");
       if (arg == "--keys") keys_file = v;
-      if (arg == "--out") out_dir = v;
+      if (arg == "--out") {
+        // No folder has an empty name: the snapshots asked for would go nowhere.
+        if (*v == '\0') return Usage("--out needs a folder");
+        out_dir = v;
+      }
       if (arg == "--wav") wav_file = v;
       if (arg == "--share") share_dir = v;
       if (arg == "--ticks") {
@@ -94,6 +99,8 @@ int main(int argc, char** argv) {
         if (*v == '\0' || *end != '\0' || ticks < 0 || ticks > 65535)
           return Usage("--ticks takes a number from 0 to 65535");
       }
+    } else if (arg == "--installed") {
+      installed_share = true;
     } else if (arg == "lvsimu" || arg == "lvdemo") {
       program = arg;
     } else {
@@ -101,6 +108,7 @@ int main(int argc, char** argv) {
     }
   }
   if (program.empty()) return Usage("name the program: lvsimu or lvdemo");
+  if (installed_share && !share_dir.empty()) return Usage("--share and --installed both name one");
   if (program == "lvsimu" && !tail.empty()) return Usage("a command tail is for lvdemo only");
 
   std::string read_error;
@@ -123,6 +131,7 @@ int main(int argc, char** argv) {
                                                 .wav_path = wav_file,
                                                 .date = std::nullopt});
     lv::PosixHost posix;
+    if (installed_share) share_dir = lv::ShareFolder(posix, LV_SHARE_FROM_PROGRAM, LV_SHARE_DIR);
     lv::ScriptedHost host(front, posix);
     lv::Machine machine(front, host);
 #if LV_PNG_PICTURES

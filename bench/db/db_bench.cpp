@@ -92,7 +92,7 @@ std::tm Today() {
 }
 
 // As `replace` says: in place (the blocks against the other writers), or as the program writes
-// a data set (beside the file, synced, renamed over it).
+// a data set (made apart, then put in the file's place: beside it, synced, renamed over it).
 void WriteOurs(lv::Machine& machine, const std::string& name, int records, bool replace = false) {
   machine.Seed(7);
   const FieldTable fields = Fields();
@@ -234,8 +234,9 @@ int main() {
 
     std::printf("%d records x %d fields (%zu bytes)\n", records, kFields, file_bytes.size());
     std::printf("  write, drawn+formatted : %8.2f ms\n", write_ours * 1e3);
-    std::printf("  the same as generation : %8.2f ms (beside the file, synced, renamed)\n",
-                write_replacing * 1e3);
+    std::printf(
+        "  the same as generation : %8.2f ms (made apart, then beside the file, synced, renamed)\n",
+        write_replacing * 1e3);
     std::printf("  values drawn only      : %8.2f ms (sum %.2f)\n", draw_only * 1e3, drawn_sum);
     std::printf("  write, formatted blocks: %8.2f ms\n", write_blocks * 1e3);
     std::printf("  one write() of bytes   : %8.2f ms\n", write_bytes * 1e3);

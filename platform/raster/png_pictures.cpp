@@ -53,8 +53,9 @@ void PngPictureWriter::Save(const Screen& screen, FileSystem& files, const std::
   RenderFrame(screen, *fonts, frame);
   const std::optional<std::string> png = EncodePng(frame);
   if (!png) throw RuntimeError(kDeviceIoError, "the picture could not be encoded");
-  const std::string path = JoinHostPath(folder, PictureName(FirstFreeNumber(files, folder)));
-  WriteWholeFile(files, path, *png);
+  // The listing finds the first number free in any case; the file itself is made new, so a
+  // program saving at the same moment, or a link put there meanwhile, only moves it on.
+  WriteNewFile(files, folder, PictureName, FirstFreeNumber(files, folder), *png);
 }
 
 std::shared_ptr<PictureWriter> ConsoleFontPngPictures(const std::string& font_folder) {

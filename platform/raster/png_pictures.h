@@ -22,8 +22,9 @@ class PngPictureWriter : public PictureWriter {
   PngPictureWriter(std::string font_folder, FontReader read);
 
   // Writes the picture under the first number whose name the folder does not hold, names
-  // compared without regard to case. Without a console font it writes the snapshot's files
-  // instead, which keep the screen's text (a picture without glyphs would lose it).
+  // compared without regard to case, as a file made new (see WriteNewFile). Without a console font
+  // it writes the snapshot's files instead, which keep the screen's text (a picture without glyphs
+  // would lose it).
   void Save(const Screen& screen, FileSystem& files, const std::string& folder) override;
 
  private:

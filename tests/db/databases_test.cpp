@@ -257,7 +257,9 @@ TEST(Generation, ParametersWhoseValuesWouldOverflowAreAskedAgain) {
     DbRig r(dir, "1{Enter}" + c.kind + c.answer + "{Enter}{snap after}" +
                      (c.accepted ? "" : "{Enter}0,1{Enter}") + "30{Enter}x{Enter}{Enter}");
     ASSERT_TRUE(r.Run(&DataSetGenerator::GenerateDataSets));
-    const bool asked_again = r.Snap("after").Text(13).find("Try again, enter") != std::string::npos;
+    const bool asked_again =
+        r.Snap("after").Text(13).find("Try again, the values are too large for the fields.") !=
+        std::string::npos;
     EXPECT_EQ(asked_again, !c.accepted);
     const std::optional<StoredDatabase> stored = ReadStored(dir.PathOf("X.dbf"));
     ASSERT_TRUE(stored);
@@ -590,10 +592,16 @@ TEST(Opening, FilesThatAreNoDatabaseGiveTheMessageAfterTheReadingRow) {
   std::string many(32, '\0');
   many[0] = 3;
   for (int i = 0; i < 130; ++i) many += std::string(32, 'F');
-  const std::vector<std::string> files = {"FIELD1,FIELD2\r\n1,2\r\n3,4\r\n", "\x03short",
-                                          SmallDatabase(3).substr(0, 100).replace(0, 1, "\x04"),
-                                          many, BeyondTheEnd()};
-  for (const std::string& bytes : files) {
+  // A file that is no table gets the not-found message; a table that cannot be read says why.
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"FIELD1,FIELD2\r\n1,2\r\n3,4\r\n", "No dBASE III file found named:notes.dbf"},
+      {"\x03short", "Table cannot be read: its header is cut short."},
+      {SmallDatabase(3).substr(0, 100).replace(0, 1, "\x04"),
+       "Table cannot be read: its list of fields has no end."},
+      {many, "Table cannot be read: its header length leaves no room for its fields."},
+      {BeyondTheEnd(),
+       "Table cannot be read: its header length reaches past the end of the file."}};
+  for (const auto& [bytes, message] : files) {
     TempDir dir;
     dir.Write("notes.dbf", bytes);
     DbRig r(dir, "");
@@ -601,7 +609,8 @@ TEST(Opening, FilesThatAreNoDatabaseGiveTheMessageAfterTheReadingRow) {
     EXPECT_TRUE(r.Run(&DatabaseListing::OpenDatabase));
     const Snapshot screen = r.rig.Snap();
     EXPECT_EQ(screen.Text(1), Padded("Reading file...notes.dbf"));
-    EXPECT_EQ(screen.Text(2), Padded("No dBASE III file found named:notes.dbf"));
+    EXPECT_EQ(screen.Text(2), Padded(message));
+    EXPECT_LT(message.size(), 80u) << "one row";
     EXPECT_TRUE(r.HasEvent("tune mfp1p1p1"));
     EXPECT_FALSE(r.database.IsOpen());
     EXPECT_EQ(r.database.Info().RecordCount, 0u);

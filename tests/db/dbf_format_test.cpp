@@ -276,6 +276,7 @@ TEST(DbfRead, RecordCountIsUnsigned32Bits) {
 struct RefusalCase {
   std::string name;
   std::string bytes;
+  std::string why;  // empty: not a table at all
 };
 
 std::ostream& operator<<(std::ostream& out, const RefusalCase& c) { return out << c.name; }
@@ -283,41 +284,46 @@ std::ostream& operator<<(std::ostream& out, const RefusalCase& c) { return out <
 std::vector<RefusalCase> RefusalCases() {
   std::vector<RefusalCase> cases;
   const std::string good = ForeignFile(3, "C", 1);
-  cases.push_back({"empty", ""});
-  cases.push_back({"31 bytes", good.substr(0, 31)});
-  cases.push_back({"header only", good.substr(0, 32)});
-  for (int version : {0, 2, 4, 0x30, 0x83 + 1, 0xF5}) {
+  const std::string cut = "its header is cut short";
+  const std::string no_end = "its list of fields has no end";
+  cases.push_back({"empty", "", ""});
+  cases.push_back({"31 bytes", good.substr(0, 31), cut});
+  cases.push_back({"header only", good.substr(0, 32), no_end});
+  for (int version : {0, 2, 0x83 + 1, 0x1A, 0xFF}) {
     std::string wrong = good;
     wrong[0] = static_cast<char>(version);
-    cases.push_back({"version " + std::to_string(version), wrong});
+    cases.push_back({"version " + std::to_string(version), wrong, ""});
   }
-  cases.push_back({"plain text", "FIELD1,FIELD2\r\n1,2\r\n3,4\r\n5,6\r\n7,8\r\n"});
-  cases.push_back({"no terminator before the end", good.substr(0, 96)});
+  cases.push_back({"plain text", "FIELD1,FIELD2\r\n1,2\r\n3,4\r\n5,6\r\n7,8\r\n", ""});
+  cases.push_back({"no terminator before the end", good.substr(0, 96), no_end});
   std::string no_terminator = good;
   no_terminator[96] = 'X';
-  cases.push_back({"terminator block begins with another byte", no_terminator});
-  std::string many = HeaderBytes(3, 0, 32 * 129 + 33, 1);
-  for (int i = 0; i < 129; ++i) many += DescriptorBytes("F", 'C', 0, 0);
-  many += "\x0D";
-  cases.push_back({"129 fields", many});
+  cases.push_back({"terminator block begins with another byte", no_terminator, no_end});
+  std::string short_header = good;
+  short_header[8] = 96;  // H = 96: record 1 would begin on the terminator
+  cases.push_back({"header length before the terminator", short_header,
+                   "its header length leaves no room for its fields"});
   std::string far_header = good;
   far_header[8] = 0;
   far_header[9] = 1;  // H = 256, the file has 115 bytes
-  cases.push_back({"record 1 beyond the end", far_header});
+  cases.push_back({"record 1 beyond the end", far_header,
+                   "its header length reaches past the end of the file"});
   return cases;
 }
 
 class DbfRefusal : public testing::TestWithParam<RefusalCase> {};
 
-TEST_P(DbfRefusal, IsNotADatabase) {
+TEST_P(DbfRefusal, IsNotADatabaseOrSaysWhyNot) {
   MemoryBlocks blocks(GetParam().bytes);
-  EXPECT_FALSE(ReadDatabaseHeader(blocks.file));
+  std::string why = "not set";
+  EXPECT_FALSE(ReadDatabaseHeader(blocks.file, &why));
+  EXPECT_EQ(why, GetParam().why);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DbfRefusal, testing::ValuesIn(RefusalCases()));
 
-TEST(DbfRead, ExactlyTheLargestTablesAreAccepted) {
-  for (int n : {0, 1, 128}) {
+TEST(DbfRead, TablesOfAnyFieldCountTheHeaderLengthAllows) {
+  for (int n : {0, 1, 128, 129, 255, 282}) {
     std::string bytes = HeaderBytes(3, 0, 32 * n + 33, 1);
     for (int i = 0; i < n; ++i) bytes += DescriptorBytes("F", 'C', 0, 0);
     bytes += "\x0D";
@@ -388,21 +394,21 @@ INSTANTIATE_TEST_SUITE_P(
                                26,
                                0,
                                "N",
-                               {"DELTA     ", "      0.00", "    0"},
+                               {"DELTA     ", "          ", "     "},
                                {"KAPPALAMDA", "  99999.99", "12345"}},
                     SampleCase{"pydbf.dbf",
                                5,
                                35,
                                5,
                                "L",
-                               {"DELTA     ", "      0.00", "    0", "  /  /  ", "?"},
+                               {"DELTA     ", "          ", "     ", "  /  /  ", "?"},
                                {"KAPPALAMDA", "  99999.99", "12345", "06/30/24", "T"}},
                     SampleCase{"gdal.dbf",
                                5,
                                35,
                                5,
                                "N",
-                               {"DELTA     ", "      0.00", "    0", "00/00/00", "0"},
+                               {"DELTA     ", "          ", "     ", "00/00/00", " "},
                                {"KAPPALAMDA", "  99999.99", "12345", "06/30/24", "1"}},
                     SampleCase{"libreoffice.dbf",
                                5,
@@ -536,7 +542,7 @@ TEST(ListedFieldText, ShowsEachTypeItsWay) {
   EXPECT_EQ(ListedFieldText(Numeric("X", 10, 2), " 12.47    "), "     12.47");
   EXPECT_EQ(ListedFieldText(Numeric("X", 10, 2), "%5        "), "      5.00");
   EXPECT_EQ(ListedFieldText(Numeric("X", 6, 0), "    -2"), "    -2");
-  EXPECT_EQ(ListedFieldText(Numeric("X", 10, 2), "**********"), "      0.00");
+  EXPECT_EQ(ListedFieldText(Numeric("X", 10, 2), "**********"), "          ");
 }
 
 TEST(ListedFieldText, ANumberTooWideForItsFieldFitsTheField) {

@@ -52,12 +52,9 @@ class ForwardingFileSystem : public FileSystem {
     return host_->List(host_dir);
   }
   FileStatus Status(const std::string& host_path) override { return host_->Status(host_path); }
-  NewFile CreateBeside(const std::string& host_path) override {
-    NewFile created = host_->CreateBeside(host_path);
-    created.file = Wrap(std::move(created.file), created.path, OpenMode::kReplace);
-    return created;
+  std::unique_ptr<FileHandle> OpenReplacement(const std::string& host_path) override {
+    return Wrap(host_->OpenReplacement(host_path), host_path, OpenMode::kReplace);
   }
-  void Rename(const std::string& from, const std::string& to) override { host_->Rename(from, to); }
   void Remove(const std::string& host_path) override { host_->Remove(host_path); }
 
  protected:
@@ -80,7 +77,7 @@ class ReadOnlyShare : public ForwardingFileSystem {
     }
     return ForwardingFileSystem::Open(host_path, mode);
   }
-  NewFile CreateBeside(const std::string& host_path) override {
+  std::unique_ptr<FileHandle> OpenReplacement(const std::string& host_path) override {
     throw RuntimeError(kPermissionDenied, host_path + ": read-only share");
   }
 };

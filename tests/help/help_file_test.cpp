@@ -96,12 +96,24 @@ TEST(FindHelpFile, AFolderOfThatNameIsFoundAndRefusedWhenRead) {
   EXPECT_EQ(Read(*found).problem, "is a folder, not a file.");
 }
 
+// A host that says where its program file is, or cannot.
+class ProgramAt : public FilesOnlyHost {
+ public:
+  explicit ProgramAt(std::optional<std::string> program)
+      : FilesOnlyHost(std::make_shared<PosixFileSystem>()), program_(std::move(program)) {}
+  std::optional<std::string> ProgramFile() override { return program_; }
+
+ private:
+  std::optional<std::string> program_;
+};
+
 TEST(StandardHelpFolders, CurrentFolderProgramFolderShareFolder) {
-  const std::vector<std::string> folders = StandardHelpFolders("/opt/lv/share/lumavero");
-  ASSERT_EQ(folders.size(), 3u);
-  EXPECT_EQ(folders[0], ".");
-  EXPECT_EQ(folders[1], std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
-  EXPECT_EQ(folders[2], "/opt/lv/share/lumavero");
+  ProgramAt host("/opt/lv/bin/ovhelp");
+  EXPECT_EQ(StandardHelpFolders(host, "/opt/lv/share/lumavero"),
+            (std::vector<std::string>{".", "/opt/lv/bin", "/opt/lv/share/lumavero"}));
+  ProgramAt unknown(std::nullopt);
+  EXPECT_EQ(StandardHelpFolders(unknown, "/opt/lv/share/lumavero"),
+            (std::vector<std::string>{".", "/opt/lv/share/lumavero"}));
 }
 
 TEST(ReadHelpFile, ReadsAPlainFileWhole) {
@@ -155,6 +167,20 @@ TEST(ReadHelpFile, AFileThatMayNotBeRead) {
   dir.Write("secret.hlp", "text");
   ASSERT_EQ(::chmod(dir.PathOf("secret.hlp").c_str(), 0), 0);
   EXPECT_EQ(Read(dir.PathOf("secret.hlp")).problem, "cannot be read (permission denied).");
+}
+
+TEST(ReadHelpFile, ALinkThatLeadsToItselfIsFoundAndSaysWhyItCannotBeRead) {
+  Places places;
+  std::filesystem::create_symlink("lumavero.hlp", places.current.PathOf("lumavero.hlp"));
+  places.share.Write("lumavero.hlp", "the installed one is not the one asked for");
+  const std::optional<std::string> found = Find(places, "lumavero.hlp");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, places.current.PathOf("lumavero.hlp"));
+  EXPECT_EQ(Read(*found).problem, "cannot be read (too many levels of symbolic links).");
+  // A link to nothing is a file that is not there.
+  std::filesystem::create_symlink("nothing", places.current.PathOf("gone.hlp"));
+  EXPECT_FALSE(Find(places, "gone.hlp"));
+  EXPECT_EQ(Read(places.current.PathOf("gone.hlp")).problem, "was not found.");
 }
 
 }  // namespace

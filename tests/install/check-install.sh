@@ -69,4 +69,34 @@ grep -qF 'Database contains 3 records.' out/done.json || fail "no database: $(ca
   fail "the share folder changed: $(ls -A "$share")"
 cmp -s "$share/lvcfg.ini" "$top/run/lvcfg.ini" || fail "the sample lvcfg.ini changed"
 
-echo "check-install: the installed programs work from an empty folder"
+# Installed into other prefixes than the configured one, and one of them moved as a whole: each
+# finds its own share folder from where its programs are. The samples of each say which they are.
+cd "$work"
+for name in one two; do
+  cmake --install "$build" --prefix "$work/$name" >/dev/null
+  sed -i "s/Data Entry and Editing/Data Entry of prefix $name/" "$work/$name/share/lumavero/LVMENU.INI"
+  { printf 'The help installed in prefix %s\r\n' "$name"; cat "$top/run/lumavero.hlp"; } \
+    >"$work/$name/share/lumavero/lumavero.hlp"
+done
+mv "$work/two" "$work/moved"
+for place in one:one moved:two; do
+  dir=$work/${place%%:*} name=${place##*:}
+  home=$work/home-$name
+  mkdir "$home"
+  cd "$home"
+  status=0
+  printf '{snap menu}{Esc}' | "$dir/bin/lvscript" --installed --out "$work/out-$name" lvsimu ||
+    status=$?
+  [ "$status" -eq 0 ] || fail "lvscript of prefix $name ended with status $status"
+  grep -qF "Data Entry of prefix $name" "$work/out-$name/menu.json" ||
+    fail "lvscript of prefix $name did not read its own samples: $(cat "$work/out-$name/menu.json")"
+  # The help viewer, in a terminal of its own; Esc until it leaves.
+  for _ in $(seq 80); do printf '\033' && sleep 0.25; done 2>/dev/null |
+    TERM=xterm timeout 30 script -qec "stty cols 80 rows 25; exec '$dir/bin/ovhelp' lumavero.hlp" \
+      /dev/null >"$work/ovhelp-$name.out" 2>&1 || true
+  grep -aqF "The help installed in prefix $name" "$work/ovhelp-$name.out" ||
+    fail "ovhelp of prefix $name did not show its own help file: $(tr -c '[:print:]' ' ' <"$work/ovhelp-$name.out" | tr -s ' ' | head -c 400)"
+  [ -z "$(ls -A "$home")" ] || fail "stray files in the folder of prefix $name: $(ls -A "$home")"
+done
+
+echo "check-install: the installed programs work from an empty folder, wherever they are installed"

@@ -2,7 +2,13 @@
 // full disk.
 #include "platform/raster/png_pictures.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
 
 #include "platform/hosts/posix/posix_files.h"
 #include "platform/raster/gzip_file.h"
@@ -108,6 +114,74 @@ TEST_F(PngPicturesTest, AFolderThatIsNotThereTakesNoPicture) {
     ADD_FAILURE() << "the picture was taken as saved";
   } catch (const RuntimeError&) {
   }
+}
+
+TEST_F(PngPicturesTest, FourProgramsSavingIntoOneFolderAtOnceKeepEveryPicture) {
+  constexpr int kPrograms = 4;
+  constexpr int kPresses = 200;
+  std::vector<pid_t> programs;
+  for (int p = 0; p < kPrograms; ++p) {
+    const pid_t program = ::fork();
+    if (program == 0) {
+      PosixFileSystem files;
+      PngPictureWriter writer = Writer();
+      int saved = 0;
+      for (int press = 0; press < kPresses; ++press) {
+        try {
+          writer.Save(screen_, files, folder_.path());
+          ++saved;
+        } catch (const RuntimeError&) {
+        }
+      }
+      ::_exit(saved == kPresses ? 0 : 1);
+    }
+    programs.push_back(program);
+  }
+  for (const pid_t program : programs) {
+    int status = 0;
+    ::waitpid(program, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a picture was refused";
+  }
+  // Every picture of the same screen has the same bytes: one overwritten while another program
+  // wrote it would show as a file of other bytes, one lost as a number missing.
+  PngPictureWriter writer = Writer();
+  test::TempDir alone;
+  writer.Save(screen_, files_, alone.path());
+  const std::string expected = alone.Read("SCREEN01.PNG");
+  ASSERT_TRUE(testing::DecodePng(expected));
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(kPrograms * kPresses));
+  for (int n = 1; n <= kPrograms * kPresses; ++n) {
+    ASSERT_TRUE(folder_.Read(PictureName(n)) == expected) << PictureName(n) << " is not whole";
+  }
+}
+
+// The host's files, with a link planted as the name a picture will take right after the folder
+// is listed: the moment a slower program, or someone who means harm, can use.
+class PlantedLink : public PosixFileSystem {
+ public:
+  explicit PlantedLink(std::string victim) : victim_(std::move(victim)) {}
+  std::vector<DirectoryEntry> List(const std::string& host_dir) override {
+    std::vector<DirectoryEntry> entries = PosixFileSystem::List(host_dir);
+    std::filesystem::create_symlink(victim_, JoinHostPath(host_dir, PictureName(1)));
+    return entries;
+  }
+
+ private:
+  std::string victim_;
+};
+
+TEST_F(PngPicturesTest, ALinkPlantedAsThePicturesNameIsNeverFollowed) {
+  test::TempDir elsewhere;
+  elsewhere.Write("secret", "a file the picture must not reach");
+  PlantedLink files(elsewhere.PathOf("secret"));
+  Writer().Save(screen_, files, folder_.path());
+  EXPECT_TRUE(elsewhere.Read("secret") == "a file the picture must not reach") << "written through";
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_.PathOf("SCREEN01.PNG")));
+  EXPECT_TRUE(testing::DecodePng(folder_.Read("SCREEN02.PNG"))) << "the next number instead";
 }
 
 }  // namespace

@@ -104,73 +104,111 @@ std::vector<std::string> g_guard_calls;
 void RecordGuard(const std::string& path) { g_guard_calls.push_back("guard " + path); }
 void RecordForget(const std::string& path) { g_guard_calls.push_back("forget " + path); }
 
-TEST(PosixFileSystem, ANewFileBesideTakesTheOldOnesPlaceOnlyByRename) {
+TEST(PosixFileSystem, AReplacementTakesTheOldFilesPlaceOnlyAtSync) {
   TempDir dir;
   dir.Write("OLD.dbf", "old content");
   ASSERT_EQ(::chmod(dir.PathOf("OLD.dbf").c_str(), 0640), 0);
   g_guard_calls.clear();
   PosixFileSystem fs({RecordGuard, RecordForget});
-  NewFile created = fs.CreateBeside(dir.PathOf("OLD.dbf"));
-  const std::string real_dir = std::filesystem::canonical(dir.path()).string();
-  EXPECT_EQ(created.replaces, real_dir + "/OLD.dbf");
-  EXPECT_EQ(created.path.rfind(real_dir + "/.OLD.dbf.", 0), 0u) << created.path;
-  EXPECT_FALSE(MatchesPattern("*.DBF", created.path.substr(real_dir.size() + 1)));
-  EXPECT_EQ(g_guard_calls, std::vector<std::string>{"guard " + created.path});
-  created.file->Write(0, "new", 3);
-  created.file->Sync();
-  EXPECT_EQ(dir.Read("OLD.dbf"), "old content") << "untouched until the rename";
-  struct stat info {};
-  ASSERT_EQ(::stat(created.path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u) << "the old file's permissions";
-  created.file.reset();
-  fs.Rename(created.path, created.replaces);
+  std::unique_ptr<FileHandle> file = fs.OpenReplacement(dir.PathOf("OLD.dbf"));
+  EXPECT_EQ(file->Size(), 0u) << "a new, empty file";
+  file->Write(0, "new", 3);
+  EXPECT_EQ(dir.Read("OLD.dbf"), "old content") << "untouched until Sync";
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"OLD.dbf"}) << "held apart";
+  file->Sync();
   EXPECT_EQ(dir.Read("OLD.dbf"), "new");
   EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"OLD.dbf"});
-  EXPECT_EQ(g_guard_calls.back(), "forget " + created.path);
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.PathOf("OLD.dbf").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u) << "the old file's permissions";
+  // The new content was written beside, under a hidden name no "*.DBF" pattern matches, guarded
+  // while it was there.
+  const std::string real_dir = std::filesystem::canonical(dir.path()).string();
+  ASSERT_EQ(g_guard_calls.size(), 2u);
+  const std::string beside = g_guard_calls[0].substr(6);
+  EXPECT_EQ(beside.rfind(real_dir + "/.OLD.dbf." + std::to_string(::getpid()) + ".", 0), 0u)
+      << beside;
+  EXPECT_FALSE(MatchesPattern("*.DBF", beside.substr(real_dir.size() + 1)));
+  EXPECT_EQ(g_guard_calls[1], "forget " + beside);
 }
 
-TEST(PosixFileSystem, ANewFileBesideCanBeDropped) {
+TEST(PosixFileSystem, AReplacementDroppedLeavesNothing) {
   TempDir dir;
-  g_guard_calls.clear();
-  PosixFileSystem fs({RecordGuard, RecordForget});
-  NewFile created = fs.CreateBeside(dir.PathOf("NEW.dbf"));  // nothing there yet
-  created.file->Write(0, "partial", 7);
-  created.file.reset();
-  fs.Remove(created.path);
-  EXPECT_TRUE(NamesIn(dir.path()).empty());
-  EXPECT_EQ(g_guard_calls,
-            (std::vector<std::string>{"guard " + created.path, "forget " + created.path}));
+  dir.Write("OLD.dbf", "old content");
+  PosixFileSystem fs;
+  for (const std::string name : {"NEW.dbf", "OLD.dbf"}) {
+    std::unique_ptr<FileHandle> file = fs.OpenReplacement(dir.PathOf(name));
+    file->Write(0, "partial", 7);
+  }
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"OLD.dbf"});
+  EXPECT_EQ(dir.Read("OLD.dbf"), "old content");
 }
 
-TEST(PosixFileSystem, ANewFileBesideALinkReplacesItsTarget) {
+TEST(PosixFileSystem, AReplacementOfALinkReplacesItsTargetsContent) {
   TempDir dir;
   MakeFolder(dir.PathOf("shared"));
-  dir.Write("shared/DATA.dbf", "old");
+  dir.Write("shared/DATA.dbf", "the old, longer content");
   std::filesystem::create_symlink("shared/DATA.dbf", dir.PathOf("DATA.dbf"));
+  struct stat before {};
+  ASSERT_EQ(::stat(dir.PathOf("shared/DATA.dbf").c_str(), &before), 0);
   PosixFileSystem fs;
-  NewFile created = fs.CreateBeside(dir.PathOf("DATA.dbf"));
-  created.file->Write(0, "new", 3);
-  created.file.reset();
-  fs.Rename(created.path, created.replaces);
+  std::unique_ptr<FileHandle> file = fs.OpenReplacement(dir.PathOf("DATA.dbf"));
+  file->Write(0, "new", 3);
+  file->Sync();
   EXPECT_TRUE(std::filesystem::is_symlink(dir.PathOf("DATA.dbf")));
   EXPECT_EQ(dir.Read("shared/DATA.dbf"), "new");
   EXPECT_EQ(NamesIn(dir.PathOf("shared")), std::vector<std::string>{"DATA.dbf"});
+  struct stat after {};
+  ASSERT_EQ(::stat(dir.PathOf("shared/DATA.dbf").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "written in place: the same file";
 }
 
-TEST(PosixFileSystem, NoFileIsMadeBesideWhatIsNoWritableFile) {
+TEST(PosixFileSystem, NoReplacementOfWhatIsNoWritableFile) {
   TempDir dir;
   MakeFolder(dir.PathOf("folder.dbf"));
   ASSERT_EQ(::mkfifo(dir.PathOf("fifo.dbf").c_str(), 0644), 0);
   PosixFileSystem fs;
-  EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("folder.dbf")); }), kPathFileAccessError);
-  EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("fifo.dbf")); }), kPathFileAccessError);
-  EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("nofolder/x.dbf")); }), kPathNotFound);
+  EXPECT_EQ(ErrorOf([&] { fs.OpenReplacement(dir.PathOf("folder.dbf")); }), kPathFileAccessError);
+  EXPECT_EQ(ErrorOf([&] { fs.OpenReplacement(dir.PathOf("fifo.dbf")); }), kPathFileAccessError);
+  EXPECT_EQ(ErrorOf([&] { fs.OpenReplacement(dir.PathOf("nofolder/x.dbf")); }), kPathNotFound);
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"fifo.dbf", "folder.dbf"}));
   if (::geteuid() != 0) {  // root may write any file
     dir.Write("locked.dbf", "x");
     ASSERT_EQ(::chmod(dir.PathOf("locked.dbf").c_str(), 0444), 0);
-    EXPECT_EQ(ErrorOf([&] { fs.CreateBeside(dir.PathOf("locked.dbf")); }), kPermissionDenied);
+    EXPECT_EQ(ErrorOf([&] { fs.OpenReplacement(dir.PathOf("locked.dbf")); }), kPermissionDenied);
+    EXPECT_EQ(dir.Read("locked.dbf"), "x");
   }
-  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"fifo.dbf", "folder.dbf"}));
+}
+
+TEST(PosixFileSystem, ANewFileIsNeverMadeOverANameTaken) {
+  TempDir dir;
+  dir.Write("victim", "someone else's file");
+  dir.Write("taken.png", "an earlier picture");
+  std::filesystem::create_symlink(dir.PathOf("victim"), dir.PathOf("link.png"));
+  std::filesystem::create_symlink(dir.PathOf("nothing"), dir.PathOf("dangling.png"));
+  PosixFileSystem fs;
+  for (const std::string name : {"taken.png", "link.png", "dangling.png"}) {
+    EXPECT_EQ(ErrorOf([&] { fs.Open(dir.PathOf(name), OpenMode::kCreateNew); }), kFileAlreadyExists)
+        << name;
+  }
+  EXPECT_EQ(dir.Read("victim"), "someone else's file");
+  EXPECT_EQ(dir.Read("taken.png"), "an earlier picture");
+  EXPECT_FALSE(dir.Exists("nothing")) << "a dangling link is not followed to make its target";
+  fs.Open(dir.PathOf("free.png"), OpenMode::kCreateNew)->Write(0, "made", 4);
+  EXPECT_EQ(dir.Read("free.png"), "made");
+}
+
+TEST(WriteNewFile, TakesTheNextFreeNameAndRemovesWhatAFailedWriteBegan) {
+  TempDir dir;
+  dir.Write("N1", "first");
+  std::filesystem::create_symlink(dir.PathOf("victim"), dir.PathOf("N2"));
+  PosixFileSystem fs;
+  const auto name_of = [](int n) { return "N" + std::to_string(n); };
+  EXPECT_EQ(WriteNewFile(fs, dir.path(), name_of, 1, "third"), "N3");
+  EXPECT_EQ(dir.Read("N1"), "first");
+  EXPECT_EQ(dir.Read("N3"), "third");
+  EXPECT_FALSE(dir.Exists("victim"));
+  EXPECT_EQ(ErrorOf([&] { WriteNewFile(fs, dir.PathOf("gone"), name_of, 1, "x"); }), kPathNotFound);
 }
 
 TEST(PosixFileSystem, ListSkipsDotsAndTellsKinds) {

@@ -162,12 +162,9 @@ class FillingDisk : public FileSystem {
     return host_.List(host_dir);
   }
   FileStatus Status(const std::string& host_path) override { return host_.Status(host_path); }
-  void Rename(const std::string& from, const std::string& to) override { host_.Rename(from, to); }
   void Remove(const std::string& host_path) override { host_.Remove(host_path); }
-  NewFile CreateBeside(const std::string& host_path) override {
-    NewFile created = host_.CreateBeside(host_path);
-    created.file = std::make_unique<Handle>(std::move(created.file), full);
-    return created;
+  std::unique_ptr<FileHandle> OpenReplacement(const std::string& host_path) override {
+    return std::make_unique<Handle>(host_.OpenReplacement(host_path), full);
   }
   bool full = false;
 
@@ -184,6 +181,10 @@ class FillingDisk : public FileSystem {
     }
     std::uint64_t Size() override { return file_->Size(); }
     void Truncate(std::uint64_t size) override { file_->Truncate(size); }
+    void Sync() override {
+      if (full_) throw RuntimeError(kDiskFull, "disk full");
+      file_->Sync();
+    }
     std::unique_ptr<FileHandle> file_;
     const bool& full_;
   };

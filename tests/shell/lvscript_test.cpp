@@ -66,12 +66,15 @@ TEST(Lvscript, ReadsTheInstalledSamplesOnlyWhenAskedTo) {
 TEST(Lvscript, UsageErrors) {
   TempDir dir;
   for (std::string arguments : {"", "lvfoo", "--ticks 70000 lvsimu", "--ticks x lvsimu", "--keys",
-                                "--share", "lvsimu -- tail", "--keys missing.txt lvsimu"}) {
+                                "--share", "lvsimu -- tail", "--keys missing.txt lvsimu",
+                                "--out '' lvsimu", "--share . --installed lvsimu"}) {
     EXPECT_EQ(RunIn(dir, arguments + " </dev/null"), 2) << arguments;
     EXPECT_NE(dir.Read("stderr.txt").find("lvscript:"), std::string::npos) << arguments;
   }
   dir.Write("bad.txt", "{Nope}");
   EXPECT_EQ(RunIn(dir, "--keys bad.txt lvsimu"), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3)
+      << "nothing but the key script and the runner's two outputs: no output folder";
 }
 
 TEST(Lvscript, AKeyScriptThatCannotBeReadIsAUsageError) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <limits>
+#include <optional>
 #include <random>
+#include <sstream>
+#include <string_view>
 
 #include "platform/errors.h"
 
@@ -47,6 +53,8 @@ std::string ParentOf(const std::string& path) {
     case ENOSPC:
     case EDQUOT:
       throw RuntimeError(kDiskFull, what);
+    case EEXIST:
+      throw RuntimeError(kFileAlreadyExists, what);
     default:
       throw RuntimeError(kPathFileAccessError, what);
   }
@@ -143,6 +151,11 @@ std::unique_ptr<FileHandle> PosixFileSystem::Open(const std::string& host_path, 
     case OpenMode::kReadWrite:
       flags |= O_RDWR | O_CREAT;
       break;
+    case OpenMode::kCreateNew:
+      // With O_EXCL a name that is a link is refused too, dangling or not; O_NOFOLLOW says so
+      // once more for hosts that would follow it.
+      flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+      break;
   }
   // Opening never waits (a FIFO without a writer would, for ever); reads and writes may.
   int fd;
@@ -192,11 +205,6 @@ FileStatus PosixFileSystem::Status(const std::string& host_path) {
   return FileStatus{FileStatus::Kind::kOther, 0};
 }
 
-void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) ThrowOpenError(errno, to, OpenMode::kReplace);
-  if (unfinished_.forget != nullptr) unfinished_.forget(from);
-}
-
 void PosixFileSystem::Remove(const std::string& host_path) {
   if (::unlink(host_path.c_str()) != 0 && errno != ENOENT)
     ThrowOpenError(errno, host_path, OpenMode::kReplace);
@@ -224,6 +232,15 @@ std::string RealPath(const std::string& path) {
   return path;
 }
 
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 // Six letters or digits, different at each call.
 std::string UniqueSuffix() {
   static constexpr char kLetters[] =
@@ -235,23 +252,304 @@ std::string UniqueSuffix() {
   return suffix;
 }
 
-// Gives a replacement the permissions and, for root, the owner of the file it replaces, as
-// writing over that file in place would keep them. Where that fails, the replacement keeps a
-// new file's permissions: its content is what matters.
-void KeepPermissions(int fd, const struct stat& old) {
-  if (::fchmod(fd, old.st_mode & 07777) == 0 && ::geteuid() == 0) {
-    const int owner_kept = ::fchown(fd, old.st_uid, old.st_gid);
-    static_cast<void>(owner_kept);
+// --- unfinished files --------------------------------------------------------------------------
+//
+// A new content written beside NAME is ".NAME.PID.XXXXXX.tmp" until it is renamed: hidden, never
+// matched by a "*.DBF" pattern, and telling which process writes it, so that one left by a
+// process that was killed can be told from one still being written.
+
+std::string UnfinishedName(const std::string& target) {
+  return ParentOf(target) + "/." + NameOf(target) + "." + std::to_string(::getpid()) + "." +
+         UniqueSuffix() + ".tmp";
+}
+
+// The writer's process id when `entry` is an unfinished file of `name`.
+std::optional<pid_t> WriterOf(const std::string& entry, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  const std::string suffix = ".tmp";
+  if (entry.size() < prefix.size() + suffix.size() + 8 || entry.compare(0, prefix.size(), prefix) ||
+      entry.compare(entry.size() - suffix.size(), suffix.size(), suffix)) {
+    return std::nullopt;
+  }
+  const std::string middle =  // "PID.XXXXXX"
+      entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+  const std::size_t dot = middle.find('.');
+  if (dot == 0 || dot == std::string::npos || dot > 9 || middle.size() - dot - 1 != 6) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < middle.size(); ++i) {
+    const char c = middle[i];
+    if (i < dot ? !(c >= '0' && c <= '9') : i > dot && !IsLetterOrDigit(c)) return std::nullopt;
+  }
+  return static_cast<pid_t>(std::stol(middle.substr(0, dot)));
+}
+
+// When the process `pid` started, in seconds of the real-time clock; nothing where the host does
+// not tell.
+std::optional<double> ProcessStart(pid_t pid) {
+  std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat_file, line)) return std::nullopt;
+  // The command name in parentheses may hold blanks; the fields after it are plain. The start
+  // time is the 22nd field: 19 fields (from the 3rd on) come between.
+  const std::size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(name_end + 1));
+  std::string field;
+  for (int i = 0; i < 19 && fields >> field; ++i) {
+  }
+  unsigned long long ticks_after_boot = 0;
+  if (!(fields >> ticks_after_boot)) return std::nullopt;
+  std::ifstream system_stat("/proc/stat");
+  for (std::string key; system_stat >> key;) {
+    if (key == "btime") {
+      long long boot = 0;
+      if (!(system_stat >> boot)) return std::nullopt;
+      return static_cast<double>(boot) +
+             static_cast<double>(ticks_after_boot) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+    system_stat.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return std::nullopt;
+}
+
+// Whether the writer of an unfinished file last changed at `changed` is gone: its process is
+// not there, or the process of that id started after the file was last written (the id was given
+// to another process since). A writer that may still be there keeps its file.
+bool WriterGone(pid_t pid, double changed) {
+  if (pid <= 0 || pid == ::getpid()) return false;
+  if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+  const std::optional<double> started = ProcessStart(pid);
+  return started && *started > changed + 1.0;  // a second's margin for the clocks' grain
+}
+
+// Removes what killed writers left of new contents of `target`.
+void RemoveLeftovers(const std::string& target) {
+  const std::string folder = ParentOf(target);
+  const std::string name = NameOf(target);
+  DIR* stream = ::opendir(folder.c_str());
+  if (stream == nullptr) return;
+  std::vector<std::string> stale;
+  while (const dirent* item = ::readdir(stream)) {
+    const std::optional<pid_t> writer = WriterOf(item->d_name, name);
+    if (!writer) continue;
+    const std::string path = JoinHostPath(folder, item->d_name);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const double changed =
+        static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
+    if (WriterGone(*writer, changed)) stale.push_back(path);
+  }
+  ::closedir(stream);
+  for (const std::string& path : stale) ::unlink(path.c_str());
+}
+
+// --- replacing a file ----------------------------------------------------------------------
+
+// Errors of the way beside that writing in place may not meet: a folder that takes no new file
+// or no rename over a file of another user (a sticky folder), room for one copy only, a name too
+// long for the hidden one.
+bool InPlaceMayDo(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case ENAMETOOLONG:
+    case EBUSY:
+    case EXDEV:
+    case EMLINK:
+      return true;
+    default:
+      return false;
   }
 }
 
+// Makes sure the file can hold `size` bytes before anything is written: a full disk is known
+// here, not halfway. 0, or the error; a file system that cannot tell is taken at its word.
+int MakeRoom(int fd, std::uint64_t size) {
+  if (size == 0) return 0;
+  int result;
+  do {
+    result = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
+  } while (result == EINTR);
+  if (result == EOPNOTSUPP || result == EINVAL || result == ENOSYS) return 0;
+  return result;
+}
+
+// Writes all the bytes from offset 0 and makes them reach the medium; 0, or the error.
+int WriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    done += static_cast<std::size_t>(n);
+  }
+  while (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// Gives the new file the owner, group and permissions of the file it is to replace, as far as
+// this user may; true when it has them all, so that the rename loses nothing.
+bool TakeOver(int fd, const struct stat& old) {
+  const bool root = ::geteuid() == 0;
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return false;
+  if (root ? (now.st_uid != old.st_uid || now.st_gid != old.st_gid) : now.st_gid != old.st_gid) {
+    // The owner first: changing it clears the set-id bits that the mode then gives back.
+    const int changed = ::fchown(fd, root ? old.st_uid : static_cast<uid_t>(-1), old.st_gid);
+    static_cast<void>(changed);  // judged by what the file has afterwards
+  }
+  if (::fchmod(fd, old.st_mode & 07777) != 0) return false;
+  if (::fstat(fd, &now) != 0) return false;
+  return now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
+         (now.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+// Writes `bytes` as a new file beside `target` and renames it over it. `old` is the file there,
+// if any. False where the way beside was refused (or the renamed file would not keep all that
+// the old one had) and nothing was changed: writing in place may still do. Throws where the
+// way in place could do no better.
+bool WriteBeside(const std::string& target, const struct stat* old, std::string_view bytes,
+                 const UnfinishedFileGuard& unfinished) {
+  std::string path;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    path = UnfinishedName(target);
+    // Private until it has the old file's permissions: a database another user may not read is
+    // not readable in the new file meanwhile.
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                old != nullptr ? 0600 : 0666);
+    if (fd >= 0) break;
+    if (errno == EINTR || (errno == EEXIST && attempt < 100)) continue;
+    if (old != nullptr && InPlaceMayDo(errno)) return false;
+    ThrowOpenError(errno, target, OpenMode::kReplace);
+  }
+  if (unfinished.guard != nullptr) unfinished.guard(path);
+  const auto drop = [&] {
+    ::close(fd);
+    ::unlink(path.c_str());
+    if (unfinished.forget != nullptr) unfinished.forget(path);
+  };
+  if (old != nullptr && !TakeOver(fd, *old)) {
+    drop();
+    return false;
+  }
+  int error = MakeRoom(fd, bytes.size());
+  if (error == 0) error = WriteAll(fd, bytes);
+  if (error != 0) {
+    drop();
+    if (old != nullptr && InPlaceMayDo(error)) return false;
+    ThrowIoError(error, "write");
+  }
+  if (::close(fd) != 0 && errno != EINTR) {
+    error = errno;
+    ::unlink(path.c_str());
+    if (unfinished.forget != nullptr) unfinished.forget(path);
+    ThrowIoError(error, "write");
+  }
+  if (::rename(path.c_str(), target.c_str()) != 0) {
+    error = errno;
+    ::unlink(path.c_str());
+    if (unfinished.forget != nullptr) unfinished.forget(path);
+    if (old != nullptr && InPlaceMayDo(error)) return false;
+    ThrowOpenError(error, target, OpenMode::kReplace);
+  }
+  if (unfinished.forget != nullptr) unfinished.forget(path);
+  return true;
+}
+
+// Writes `bytes` over the content of `target`, which keeps its owner, group, permissions, links
+// and every name it has. The room is made first, so a full disk leaves the old content whole;
+// from the first byte written on, an interruption leaves a mixture of the two.
+void WriteInPlace(const std::string& target, std::string_view bytes) {
+  int fd;
+  do {
+    fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) ThrowOpenError(errno, target, OpenMode::kReadWrite);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw RuntimeError(kPathFileAccessError, target + ": not a file");
+  }
+  if (bytes.size() > static_cast<std::uint64_t>(info.st_size)) {
+    if (const int error = MakeRoom(fd, bytes.size()); error != 0) {
+      // Some file systems keep what they could allocate: the old length comes back.
+      const int cut = ::ftruncate(fd, info.st_size);
+      static_cast<void>(cut);
+      ::close(fd);
+      ThrowIoError(error, "allocate");
+    }
+  }
+  const int error = WriteAll(fd, bytes);
+  ::close(fd);
+  if (error != 0) ThrowIoError(error, "write");
+}
+
+// The new content of a file, held in memory until Sync puts it in the file's place: beside it
+// and renamed over it where the renamed file keeps everything the old one had (its owner and
+// group, its permissions, its only link, and a name that is no link of its own), in place
+// otherwise, as careful editors decide it.
+class Replacement : public FileHandle {
+ public:
+  Replacement(std::string host_path, UnfinishedFileGuard unfinished)
+      : host_path_(std::move(host_path)),
+        unfinished_(unfinished),
+        bytes_(std::make_shared<std::string>()),
+        content_(bytes_) {}
+
+  std::size_t Read(std::uint64_t offset, void* data, std::size_t size) override {
+    return content_.Read(offset, data, size);
+  }
+  void Write(std::uint64_t offset, const void* data, std::size_t size) override {
+    content_.Write(offset, data, size);
+  }
+  std::uint64_t Size() override { return content_.Size(); }
+  void Truncate(std::uint64_t size) override { content_.Truncate(size); }
+
+  void Sync() override {
+    // Decided now, from what is there now.
+    const std::string target = RealPath(host_path_);
+    struct stat name_info {};
+    const bool is_link = ::lstat(host_path_.c_str(), &name_info) == 0 && S_ISLNK(name_info.st_mode);
+    struct stat old {};
+    if (::stat(target.c_str(), &old) != 0) {
+      WriteBeside(target, nullptr, *bytes_, unfinished_);
+      return;
+    }
+    if (!S_ISREG(old.st_mode)) throw RuntimeError(kPathFileAccessError, target + ": not a file");
+    const bool rename_keeps_all =
+        !is_link && old.st_nlink == 1 && (::geteuid() == 0 || old.st_uid == ::geteuid());
+    if (rename_keeps_all && WriteBeside(target, &old, *bytes_, unfinished_)) return;
+    WriteInPlace(target, *bytes_);
+  }
+
+ private:
+  std::string host_path_;
+  UnfinishedFileGuard unfinished_;
+  std::shared_ptr<std::string> bytes_;
+  MemoryFile content_;
+};
+
 }  // namespace
 
-NewFile PosixFileSystem::CreateBeside(const std::string& host_path) {
+std::unique_ptr<FileHandle> PosixFileSystem::OpenReplacement(const std::string& host_path) {
   const std::string target = RealPath(host_path);
   struct stat old {};
-  const bool replacing = ::stat(target.c_str(), &old) == 0;
-  if (replacing) {
+  if (::stat(target.c_str(), &old) == 0) {
     if (S_ISDIR(old.st_mode)) throw RuntimeError(kPathFileAccessError, host_path + ": is a folder");
     if (!S_ISREG(old.st_mode)) throw RuntimeError(kPathFileAccessError, host_path + ": not a file");
     // Only a file that may be written may be replaced: the folder's permission alone would let
@@ -259,26 +557,19 @@ NewFile PosixFileSystem::CreateBeside(const std::string& host_path) {
     const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (probe < 0) ThrowOpenError(errno, host_path, OpenMode::kReadWrite);
     ::close(probe);
-  }
-  const std::size_t slash = target.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  for (int attempt = 0;; ++attempt) {
-    const std::string path = folder + "." + name + "." + UniqueSuffix() + ".tmp";
-    int fd;
-    do {
-      // Private until it has the old file's permissions: a database another user may not read
-      // is not readable in the new file meanwhile.
-      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-      if (errno == EEXIST && attempt < 100) continue;
+  } else {
+    const std::string folder = ParentOf(target);
+    struct stat folder_info {};
+    if (::stat(folder.c_str(), &folder_info) != 0 || !S_ISDIR(folder_info.st_mode)) {
+      throw RuntimeError(kPathNotFound, host_path + ": the folder is not there");
+    }
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS)) {
       ThrowOpenError(errno, host_path, OpenMode::kReplace);
     }
-    if (unfinished_.guard != nullptr) unfinished_.guard(path);
-    if (replacing) KeepPermissions(fd, old);
-    return NewFile{std::make_unique<PosixFileHandle>(fd), path, target};
   }
+  RemoveLeftovers(target);
+  return std::make_unique<Replacement>(host_path, unfinished_);
 }
 
 }  // namespace lv

@@ -10,7 +10,7 @@
 
 namespace lv {
 
-// Told of a file made beside another (CreateBeside) as soon as it exists, and again when it is
+// Told of a file made beside another to replace it as soon as it exists, and again when it is
 // renamed or removed: a file that must not outlive an interruption of the process. The POSIX
 // host hands these to its ending-signal handling; a file system without one guards nothing.
 struct UnfinishedFileGuard {
@@ -25,11 +25,14 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<FileHandle> Open(const std::string& host_path, OpenMode mode) override;
   std::vector<DirectoryEntry> List(const std::string& host_dir) override;
   FileStatus Status(const std::string& host_path) override;
-  void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& host_path) override;
-  // The new file is named ".NAME.XXXXXX.tmp" in the folder of NAME (of a link's target, for a
-  // link) and has the permissions (and, for root, the owner) of the file it is to replace.
-  NewFile CreateBeside(const std::string& host_path) override;
+  // At Sync the new content is written beside NAME as ".NAME.PID.XXXXXX.tmp" and renamed over
+  // it where the renamed file keeps the owner, group, permissions and only link of the old one
+  // and NAME is no link. Otherwise (for a link: over its target's content), and where the folder
+  // refuses the new file or the rename or the disk has room for one copy only, it is written over
+  // the old content in place, once the room for it is made. Opening a replacement removes the
+  // unfinished files of NAME that killed writers left.
+  std::unique_ptr<FileHandle> OpenReplacement(const std::string& host_path) override;
 
  private:
   UnfinishedFileGuard unfinished_;

@@ -37,6 +37,14 @@ void PosixHost::StartProgram(const std::string& program, const std::string& name
   throw RuntimeError(kFileNotFound, "cannot start " + program + ": " + std::strerror(error));
 }
 
+std::optional<std::string> PosixHost::ProgramFile() {
+  char* real = ::realpath("/proc/self/exe", nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string path = real;
+  std::free(real);
+  return path;
+}
+
 int PosixHost::RunCommand(const std::string& line, const CommandIo& io) {
   return RunShellCommand(line, io.in_fd, io.out_fd);
 }

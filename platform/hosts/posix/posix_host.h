@@ -23,6 +23,8 @@ class PosixHost : public Host {
   // exec: the new program finds the signal dispositions as they were before this one.
   void StartProgram(const std::string& program, const std::string& name) override;
   int RunCommand(const std::string& line, const CommandIo& io) override;
+  // What the kernel says the running executable is (/proc/self/exe), links followed.
+  std::optional<std::string> ProgramFile() override;
 
  private:
   std::shared_ptr<FileSystem> files_;
