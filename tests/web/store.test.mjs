@@ -212,6 +212,15 @@ test('a store without room: the program says disk full, the panel says not kept,
   await typeKeys(page, generate('full'));
   await waitForScreen(page, GENERATED);
   await typeKeys(page, '{Enter}');
+  // With no room again, regenerating it with more records fails and leaves it as it was.
+  const before = await page.evaluate(() => [...FS.readFile('/lumavero/FULL.dbf')]);
+  await page.evaluate(() => storeRoom(0));
+  await typeKeys(page, 'a2{Enter}{Enter}10,2.2{Enter}e300{Enter}full{Enter}');
+  await waitForScreen(page, snap => /Error found # ?61/.test(snap.text.join('\n')));
+  await typeKeys(page, '{Enter}');
+  await waitForScreen(page, MENU);
+  assert.deepEqual(await page.evaluate(() => [...FS.readFile('/lumavero/FULL.dbf')]), before);
+  await page.evaluate(() => storeRoom(Infinity));
   await page.reload();
   await waitForScreen(page, MENU);
   assert.deepEqual(await listed(page), ['FULL.dbf']);

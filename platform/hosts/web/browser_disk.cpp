@@ -96,20 +96,14 @@ std::unique_ptr<FileHandle> KeptFolderFiles::Open(const std::string& host_path, 
   return PosixFileSystem::Open(host_path, mode);
 }
 
-void KeptFolderFiles::Rename(const std::string& from, const std::string& to) {
-  CheckKept(from);
-  CheckKept(to);
-  PosixFileSystem::Rename(from, to);
-}
-
 void KeptFolderFiles::Remove(const std::string& host_path) {
   CheckKept(host_path);
   PosixFileSystem::Remove(host_path);
 }
 
-NewFile KeptFolderFiles::CreateBeside(const std::string& host_path) {
+std::unique_ptr<FileHandle> KeptFolderFiles::OpenReplacement(const std::string& host_path) {
   CheckKept(host_path);
-  return PosixFileSystem::CreateBeside(host_path);
+  return PosixFileSystem::OpenReplacement(host_path);
 }
 
 std::optional<std::string> DataPathOutside(KeptFolderFiles& files, const std::string& folder) {

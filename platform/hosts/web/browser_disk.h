@@ -29,7 +29,7 @@ bool MountBrowserDisk(const std::string& folder);
 // of the step that synced: disk full).
 void BrowserDiskReady(bool kept);
 
-// The host's files, where every change (a file written, made, renamed or removed) is in
+// The host's files, where every change (a file written, made, replaced or removed) is in
 // `kept_folder` or is refused before anything is written: error 76, path not found, as for a
 // folder that is not there. What is outside the kept folder would be lost at the next load.
 class KeptFolderFiles : public PosixFileSystem {
@@ -37,9 +37,8 @@ class KeptFolderFiles : public PosixFileSystem {
   explicit KeptFolderFiles(std::string kept_folder) : kept_folder_(std::move(kept_folder)) {}
 
   std::unique_ptr<FileHandle> Open(const std::string& host_path, OpenMode mode) override;
-  void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& host_path) override;
-  NewFile CreateBeside(const std::string& host_path) override;
+  std::unique_ptr<FileHandle> OpenReplacement(const std::string& host_path) override;
 
   // Whether a host path is the kept folder or inside it (by its parts: "a/../.." is not).
   bool Holds(const std::string& host_path) const;

@@ -1,11 +1,9 @@
 #include "platform/hosts/web/browser_pictures.h"
 
 #include <emscripten.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/errors.h"
@@ -66,29 +64,6 @@ std::string PictureName(int number) {
   return std::string("SCREEN") + digits + ".PNG";
 }
 
-// Creates `path` as a new file holding `bytes`, never over anything there (nor through a link);
-// false when the name is taken.
-bool CreateNewFile(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST) return false;
-    throw lv::RuntimeError(errno == ENOSPC ? lv::kDiskFull : lv::kPathFileAccessError,
-                           path + ": cannot be created");
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  if (done < bytes.size()) {
-    ::unlink(path.c_str());
-    throw lv::RuntimeError(lv::kDiskFull, path + ": cannot be written");
-  }
-  return true;
-}
-
 }  // namespace
 
 namespace lv::web {
@@ -116,21 +91,24 @@ void BrowserPictureWriter::Save(const Screen& screen, FileSystem& files,
 
   lv_web_refresh_store();
   const std::vector<DirectoryEntry> entries = files.List(folder);
-  const auto listed = [&entries](const std::string& name) {
+  int number = 1;
+  const auto listed = [&entries](int n) {
     for (const DirectoryEntry& entry : entries) {
-      if (SameIgnoringCase(entry.name, name)) return true;
+      if (SameIgnoringCase(entry.name, PictureName(n))) return true;
     }
     return false;
   };
-  for (int number = 1;; ++number) {
-    const std::string name = PictureName(number);
-    if (listed(name)) continue;
+  for (;; ++number) {
+    while (listed(number)) ++number;
+    // Made new in the folder (a name taken meanwhile moves it on), then in the store, where
+    // another tab's picture of that number may have come first: then on to the next number.
+    const std::string name = WriteNewFile(files, folder, PictureName, number, png);
+    number = std::stoi(name.substr(6));
     const std::string path = JoinHostPath(folder, name);
-    if (!CreateNewFile(path, png)) continue;
     const int kept = lv_web_keep_new(path.c_str());
-    if (kept == 1) continue;  // another tab's picture of that number came first
+    if (kept == 1) continue;
     if (kept != 0) {
-      ::unlink(path.c_str());
+      files.Remove(path);
       lv_web_picture_kept(name.c_str(), 0);
       throw RuntimeError(kept == 2 ? kDiskFull : kDeviceIoError, name + ": not kept");
     }

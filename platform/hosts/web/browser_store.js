@@ -315,6 +315,18 @@ Module.lvStore = (function() {
     return changed;
   }
 
+  // Puts back the stored content of a file whose new content the store refused: the write
+  // failed, so the file is as it was before it (a file written over in place among them).
+  async function revert(path) {
+    const known = kept.get(path);
+    if (!known || known.kind !== 'file') return;
+    const t = db.transaction(['names', 'contents'], 'readonly');
+    const record = await request(t.objectStore('names').get(path));
+    if (!record || record.kind !== 'file') return;
+    const bytes = await request(t.objectStore('contents').get(record.id));
+    if (bytes) remember(path, 'file', record.version, placeFile(path, bytes, record.mtime));
+  }
+
   // --- loading ----------------------------------------------------------------------------------
 
   // Resolves to the store's database; `made` tells whether it was made just now.
@@ -428,17 +440,20 @@ Module.lvStore = (function() {
       });
     },
     // Writes this tab's changes (or that of one file and its folders), then takes in the other
-    // tabs'. Resolves to {kept: true} or {kept: false, quota, reason}.
+    // tabs'. Resolves to {kept: true} or {kept: false, quota, reason}; a file of its own that
+    // the store refuses is put back as the store has it.
     keep(onlyPath) {
       if (!db) return Promise.resolve({kept: false, quota: false, reason: 'nothing is kept'});
       return serial(async () => {
+        const relative = onlyPath && onlyPath.slice(folder.length + 1);
         try {
-          const wrote = await writeChanges(onlyPath && onlyPath.slice(folder.length + 1));
+          const wrote = await writeChanges(relative);
           if (wrote && broadcast) broadcast.postMessage('changed');
           if (!onlyPath && await takeIn()) onChange();
           return {kept: true};
         } catch (error) {
           console.error('the browser store refused a write', error);
+          if (relative) await revert(relative).catch(() => {});
           return {kept: false, quota: quotaError(error), reason: reasonOf(error)};
         }
       });
