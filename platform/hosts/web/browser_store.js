@@ -215,36 +215,49 @@ Module.lvStore = (function() {
     kept.delete(path);
   }
 
-  // Writes every change of this tab (or only that of `onlyPath` and the folders above it).
+  // Writes every change of this tab (or only that of `onlyPath` and the folders above it):
+  // names moved first and removals next, which need no room and free it, then new contents.
+  // Every change is tried; the first failure is thrown after.
   async function writeChanges(onlyPath) {
     const local = localEntries();
-    let wrote = false;
     const wanted = path => !onlyPath || path === onlyPath || onlyPath.startsWith(path + '/');
     // Folders first, so that a file's folder is stored before it.
-    const paths = [...local.keys()].filter(wanted).sort((a, b) => a.length - b.length);
+    const changed = [...local.keys()].filter(path => wanted(path) &&
+                                                     changedHere(path, local.get(path)))
+                        .sort((a, b) => a.length - b.length);
     const gone = [...kept.keys()].filter(path => !local.has(path) && wanted(path));
-    for (const path of paths) {
+    let wrote = false;
+    let failure = null;
+    const attempt = async step => {
+      try {
+        await step();
+        wrote = true;
+      } catch (error) {
+        failure = failure || error;
+      }
+    };
+    // A file moved here from a name that is gone keeps its stored bytes.
+    const toPut = [];
+    for (const path of changed) {
       const entry = local.get(path);
-      if (!changedHere(path, entry)) continue;
-      // A file moved here from a name that is gone keeps its stored bytes.
       const from = entry.kind === 'file' && gone.find(old => {
         const known = kept.get(old);
         return known.node === entry.node && known.mark === entry.node.lvMark;
       });
-      if (from && await move(from, path, entry)) {
+      if (from && await move(from, path, entry).catch(() => false)) {
         gone.splice(gone.indexOf(from), 1);
+        wrote = true;
       } else {
-        await put(path, entry);
+        toPut.push(path);
       }
-      wrote = true;
     }
     if (!onlyPath) {
       for (const path of gone.sort((a, b) => b.length - a.length)) {
-        if (!kept.has(path)) continue;
-        await remove(path);
-        wrote = true;
+        if (kept.has(path)) await attempt(() => remove(path));
       }
     }
+    for (const path of toPut) await attempt(() => put(path, local.get(path)));
+    if (failure) throw failure;
     return wrote;
   }
 
