@@ -145,9 +145,7 @@ int main(int argc, char** argv) {
     const lv::ProgramTable table = lv::web::PackagePrograms({kDefaultsFolder});
     // Every machine's screen pictures go to the folder, and so to the store.
     const auto pictures = std::make_shared<lv::web::BrowserPictureWriter>(kFontFolder);
-    const auto prepare = [pictures](lv::Machine& machine) {
-      machine.SetPictureWriter(pictures);
-    };
+    const auto prepare = [pictures](lv::Machine& machine) { machine.SetPictureWriter(pictures); };
     lv::TableHost host(device, files, table, {.current_dir = kProgramFolder}, prepare);
     for (;;) {
       if (const std::optional<std::string> outside =
