@@ -155,11 +155,12 @@ async function keepDisk(onlyPath) {
   return result;
 }
 
-// The files of the program folder and its folders whose names match `pattern`, as paths.
+// The files of the program folder and its folders whose names match `pattern`, as paths. Hidden
+// names (".", "..", a file being written) are none of the user's.
 function filesOf(pattern, folder = PROGRAM_FOLDER) {
   let found = [];
   for (const name of FS.readdir(folder)) {
-    if (name === '.' || name === '..' || name.startsWith('.')) continue;
+    if (name.startsWith('.')) continue;
     const path = folder + '/' + name;
     const mode = FS.stat(path).mode;
     if (FS.isDir(mode)) found = found.concat(filesOf(pattern, path));
@@ -209,6 +210,7 @@ function listFiles(listId, paths, type, className, none) {
   list.replaceChildren(...items);
 }
 
+// The panel's lists of files: the databases and the screen pictures.
 function listDatabases() {
   const databases = filesOf(/\.dbf$/i);
   const pictures = filesOf(/^SCREEN\d+\.PNG$/i);
