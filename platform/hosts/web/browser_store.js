@@ -295,10 +295,13 @@ Module.lvStore = (function() {
     }
     const bytes = await Promise.all(wanted.map(path => stored.get(path).kind === 'file'
         ? request(t.objectStore('contents').get(stored.get(path).id)) : null));
+    // The program may have run while the store was read: what it changed since stays its own.
+    const now = localEntries();
     let changed = false;
     // In path order, so that a folder is there before its files.
     wanted.forEach((path, i) => {
       const record = stored.get(path);
+      if (changedHere(path, now.get(path))) return;
       try {
         if (record.kind === 'folder') {
           FS.mkdirTree(folder + '/' + path);
@@ -314,7 +317,7 @@ Module.lvStore = (function() {
     });
     for (const path of [...kept.keys()].sort((a, b) => b.length - a.length)) {
       const known = kept.get(path);
-      if (stored.has(path) || changedHere(path, local.get(path))) continue;
+      if (stored.has(path) || changedHere(path, now.get(path))) continue;
       try {
         if (known.kind === 'folder') FS.rmdir(folder + '/' + path);
         else FS.unlink(folder + '/' + path);
