@@ -1,5 +1,6 @@
 # Assembles the static site from the built program and the page's files (cmake -P):
-#   PROGRAM_DIR  lumavero.js and lumavero.wasm      PAGE_DIR  index.html, page.*, sw.js, manifest
+#   PROGRAM_DIR  lumavero.js and lumavero.wasm      PAGE_DIR  index.html, sw.js, the manifest
+#   PAGE_FILES   the files of PAGE_DIR that index.html loads, separated by "|"
 #   ICON_DIR     the icons                          SITE      the site's folder, made afresh
 # The files the page loads are named by a hash of their content (page.1a2b3c4d5e6f7a8b.js), and
 # index.html names them so: a browser that has one version's index.html loads only that
@@ -25,7 +26,8 @@ function(copy_hashed path)
 endfunction()
 
 file(READ "${PAGE_DIR}/index.html" index)
-foreach(file page.css page.js lumavero.js)
+string(REPLACE "|" ";" page_files "${PAGE_FILES}")
+foreach(file ${page_files} lumavero.js)
   if(file STREQUAL "lumavero.js")
     copy_hashed("${PROGRAM_DIR}/${file}")
   else()
