@@ -8,12 +8,14 @@ packages=(
   libgtest-dev libgmock-dev               # the tests
   libbenchmark-dev                        # the benchmarks
   libvterm-dev                            # the terminal front end's test: a terminal emulator
+  screen                                  # a terminal test runs LVSIMU inside GNU screen
   libsdl2-dev zlib1g-dev                  # the window front end; zlib reads the .psf.gz fonts
   libpng-dev                              # screen pictures as PNG files
   console-data console-setup-linux        # the console fonts of the window and the pictures
   xvfb                                    # the window front end's tests: a private X display
   libx11-dev                              # the window: destroyed or cut off from outside
   imagemagick                             # the picture tests: identify reads the PNG files
+  xterm mlterm xdotool foot cage grim xwayland  # bench/terminal/sixel_screenshots.sh (not tests)
   python3-dbfread shapelib libshp-dev     # database interoperability tests and benchmark
   python3-dbf                             # another reader there: the header's update date
                                           # (gdal-bin and r-cran-foreign are read there too

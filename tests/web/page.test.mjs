@@ -6,8 +6,8 @@ import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, nativeRunner, runScripted, sampleFolder, screenOf, serveSite, top,
-        typeKeys, waitForScreen} from './site.mjs';
+import {launchBrowser, nativeRunner, runScripted, sampleFolder, screenOf, serveSite,
+        tinyDatabase, top, typeKeys, waitForScreen} from './site.mjs';
 
 const MENU = 'A) Generate Data Sets';
 const TITLE = 'Data Generation and Simulations';
@@ -140,33 +140,6 @@ test('a generated database is listed, kept across a reload, and downloads as the
   fs.rmSync(downloads, {recursive: true, force: true});
   await context.close();
 });
-
-// A small dBASE III file: two fields, NAME C(8) and AMOUNT N(6,2), and its records (two).
-function tinyDatabase(records = [['ALPHA', '  1.50'], ['BETA', ' -2.25']]) {
-  const fields = [['NAME', 'C', 8, 0], ['AMOUNT', 'N', 6, 2]];
-  const recordLength = 1 + fields.reduce((sum, field) => sum + field[2], 0);
-  const headerLength = 32 + 32 * fields.length + 1;
-  const bytes = Buffer.alloc(headerLength + records.length * recordLength + 1, 0);
-  bytes[0] = 0x03;
-  bytes.set([124, 12, 24], 1);
-  bytes.writeUInt32LE(records.length, 4);
-  bytes.writeUInt16LE(headerLength, 8);
-  bytes.writeUInt16LE(recordLength, 10);
-  fields.forEach(([name, type, width, decimals], i) => {
-    const at = 32 + 32 * i;
-    bytes.write(name, at, 'latin1');
-    bytes.write(type, at + 11, 'latin1');
-    bytes[at + 16] = width;
-    bytes[at + 17] = decimals;
-  });
-  bytes[headerLength - 1] = 0x0d;
-  records.forEach((record, i) => {
-    const at = headerLength + i * recordLength;
-    bytes.write(' ' + record[0].padEnd(8) + record[1], at, 'latin1');
-  });
-  bytes[bytes.length - 1] = 0x1a;
-  return bytes;
-}
 
 // Drops a file of these bytes on an element of the page, as one dragged there from the desktop.
 function dropFile(page, selector, name, bytes) {

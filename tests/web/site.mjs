@@ -5,6 +5,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 export const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -173,3 +174,105 @@ export function runScripted(command, args, dir, keys) {
 
 export const nativeRunner = [path.join(nativeBuild, 'lvscript')];
 export const nodeRunner = ['node', '--no-experimental-fetch', path.join(top, 'build-web/lvscript.js')];
+
+// A PNG's pixels ({width, height, pixel(x, y) -> 0xRRGGBB}), for screenshots: 8-bit RGB or
+// RGBA, not interlaced, as Chromium writes them.
+export function decodePng(bytes) {
+  let at = 8;
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0 || (body[9] !== 2 && body[9] !== 6))
+        throw new Error('a PNG of another kind than Chromium writes');
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      const p = a + b - c;
+      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a
+                    : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      const predicted = [0, a, b, (a + b) >> 1, paeth][filter];
+      pixels[y * stride + x] = (line[x] + predicted) & 255;
+    }
+  }
+  const pixel = (x, y) => {
+    const i = y * stride + x * channels;
+    return (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];
+  };
+  return {width, height, pixel};
+}
+
+// The centre of a screen cell (row and column from 0) in the page's CSS pixels.
+export function cellCentre(page, row, column) {
+  return page.$eval('#screen', (canvas, row, column) => {
+    const box = canvas.getBoundingClientRect();
+    return {x: box.left + (column + 0.5) * box.width / 80,
+            y: box.top + (row + 0.5) * box.height / 25};
+  }, row, column);
+}
+
+// The row and column (from 0) where `text` begins on the screen.
+export async function cellOf(page, text) {
+  const shown = await screenOf(page);
+  const row = shown.text.findIndex(line => line.includes(text));
+  if (row < 0) throw new Error('the screen does not show ' + text);
+  return {row, column: shown.text[row].indexOf(text)};
+}
+
+// A small dBASE III file: two fields, NAME C(8) and AMOUNT N(6,2), and its records.
+export function tinyDatabase(records = [['ALPHA', '  1.50'], ['BETA', ' -2.25']]) {
+  const fields = [['NAME', 'C', 8, 0], ['AMOUNT', 'N', 6, 2]];
+  const recordLength = 1 + fields.reduce((sum, field) => sum + field[2], 0);
+  const headerLength = 32 + 32 * fields.length + 1;
+  const bytes = Buffer.alloc(headerLength + records.length * recordLength + 1, 0);
+  bytes[0] = 0x03;
+  bytes.set([124, 12, 24], 1);
+  bytes.writeUInt32LE(records.length, 4);
+  bytes.writeUInt16LE(headerLength, 8);
+  bytes.writeUInt16LE(recordLength, 10);
+  fields.forEach(([name, type, width, decimals], i) => {
+    const at = 32 + 32 * i;
+    bytes.write(name, at, 'latin1');
+    bytes.write(type, at + 11, 'latin1');
+    bytes[at + 16] = width;
+    bytes[at + 17] = decimals;
+  });
+  bytes[headerLength - 1] = 0x0d;
+  records.forEach((record, i) => {
+    const at = headerLength + i * recordLength;
+    bytes.write(' ' + record[0].padEnd(8) + record[1], at, 'latin1');
+  });
+  bytes[bytes.length - 1] = 0x1a;
+  return bytes;
+}
+
+// Puts a database into the program's folder through the panel's file button.
+export async function uploadDatabase(page, name, bytes) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-upload-'));
+  try {
+    fs.writeFileSync(path.join(dir, name), bytes);
+    await (await page.$('#upload')).uploadFile(path.join(dir, name));
+    await page.waitForFunction(n => [...document.querySelectorAll('#databases a.database')]
+                                        .some(a => a.textContent === n), {}, name);
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}

@@ -38,6 +38,10 @@ EM_JS(void, lv_web_present, (const std::uint8_t* rgba, int width, int height), {
 EM_JS(void, lv_web_picture, (const std::uint8_t* rgba, int width, int height), {
   Module.lvPage.offerPicture(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
 });
+// What the program has open, UTF-8 ("" for nothing).
+EM_JS(void, lv_web_title, (const char* subject), {
+  Module.lvPage.setTitle(UTF8ToString(subject));
+});
 // Mono signed 16-bit samples.
 EM_JS(void, lv_web_sound, (const std::int16_t* samples, int count, int rate), {
   Module.lvPage.queueSound(HEAP16.subarray(samples >> 1, (samples >> 1) + count), rate);
@@ -165,6 +169,13 @@ void WebDevice::QueueSamples(std::span<const std::int16_t> samples) {
 
 // The page plays the cue as it plays the program's sound: after what is queued.
 void WebDevice::PlayCue(std::span<const std::int16_t> samples) { QueueSamples(samples); }
+
+void WebDevice::SetTitle(std::string_view subject) {
+  // The menu names what is open each time it is shown; the page hears of changes only.
+  if (title_ == subject) return;
+  title_ = std::string(subject);
+  lv_web_title(cp437::ToUtf8(*title_).c_str());
+}
 
 void WebDevice::OfferPicture(const Screen& screen) {
   raster::Frame frame;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -45,6 +46,8 @@ class WebDevice : public Device {
   int SampleRate() const override;
   void QueueSamples(std::span<const std::int16_t> samples) override;
   void PlayCue(std::span<const std::int16_t> samples) override;
+  // The tab's title names what the program has open, as a window's title does.
+  void SetTitle(std::string_view subject) override;
 
   // The screen as the page would show it, offered to the user as a picture.
   void OfferPicture(const Screen& screen);
@@ -66,6 +69,7 @@ class WebDevice : public Device {
   bool shown_json_stale_ = true;
   double last_yield_ = 0;
   std::optional<double> ticks_origin_;  // when the tick count was first read
+  std::optional<std::string> title_;    // the subject last named in the title
 };
 
 // Screen pictures offered as PNG downloads by the page (nothing is written to the folder).
