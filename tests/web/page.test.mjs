@@ -413,6 +413,8 @@ test('when LVSIMU ends, a key starts it again', async () => {
 
 test('a key wait writes the folder back only when it changed', async () => {
   const page = await openPage();
+  // The settings copied in at the start are kept first (the write-back of the menu's key wait).
+  await page.evaluate(() => Module.lvStore.keep());
   await page.evaluate(() => {
     window.writeBacks = 0;
     const transaction = IDBDatabase.prototype.transaction;
