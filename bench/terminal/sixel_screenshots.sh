@@ -5,7 +5,8 @@
 # the terminal's last row (which is drawn as text) must be the same; in foot, whose cells are
 # 7 pixels wide, the plot's pixels (the text is scaled). Not a test: it waits by the clock for
 # the demonstrations to end. Needs Xvfb, xdotool, python3 and ImageMagick; a terminal that is
-# not installed is skipped.
+# not installed is skipped (Debian: xterm mlterm foot cage grim xwayland xdotool; the test
+# set-up leaves them out, as no test needs them).
 #   bench/terminal/sixel_screenshots.sh [build-folder]
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
