@@ -55,8 +55,9 @@ std::optional<std::string> FindProgram(FileSystem& fs, const std::string& curren
 
   if (auto found = FindIn(fs, current_dir, name, true)) return found;
 
+  // On the search path too the name is the program's DOS name: LVDEMO is the installed lvdemo.
   for (const std::string& dir : search_path) {
-    if (auto found = FindIn(fs, dir, name, false)) return found;
+    if (auto found = FindIn(fs, dir, name, true)) return found;
   }
   return std::nullopt;
 }

@@ -12,9 +12,10 @@
 
 namespace lv {
 
-// Finds the program file for a name: an executable file of that name in `current_dir` (names
-// compared without regard to case) first, then in the folders of `search_path` in order (names
-// compared exactly). A name with a separator is taken as a path. Nothing when there is none.
+// Finds the program file for a name: an executable file of that name in `current_dir` first,
+// then in the folders of `search_path` in order, names compared without regard to case (within
+// one folder the exact name wins). A name with a separator is taken as a path, its case exact.
+// Nothing when there is none.
 std::optional<std::string> FindProgram(FileSystem& fs, const std::string& current_dir,
                                        const std::string& name,
                                        const std::vector<std::string>& search_path);

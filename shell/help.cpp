@@ -10,18 +10,25 @@ namespace {
 // The help viewer and its file; the viewer takes the screen's text attribute after the "/".
 const std::string kHelpCommand = "ovhelp lumavero.hlp /";
 
+// The command processor's status for a command it could not find (POSIX sh).
+constexpr int kCommandNotFound = 127;
+
 // The longest first line a message window can show (a longer one would put the window's left
 // edge off the screen).
 constexpr std::size_t kLongestReportLine = 66;
 
 }  // namespace
 
-// The viewer takes over the screen; callers redraw their own afterwards.
+// The viewer takes over the screen; callers redraw their own afterwards. Where the viewer is
+// missing, the command processor's report would be gone with that redraw at once, and F1
+// would seem to do nothing: the program says so itself and waits for the user.
 void LvSimu::ShowHelp() {
   machine.ClearScreen();
   const ui::ColourPair& screen = settings.Colours.ScreenPair;
   const auto attribute = static_cast<float>(screen.background * 16 + screen.foreground);
-  machine.RunCommand(kHelpCommand + NumberText(attribute));
+  if (machine.RunCommand(kHelpCommand + NumberText(attribute)) == kCommandNotFound) {
+    toolkit.MessageWindow("The help viewer (ovhelp) was not found.", "");
+  }
 }
 
 // Installed as the handler of run-time errors once start-up is done. It shows the error and

@@ -1,38 +1,41 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the checked-out sources in a build folder of its own and prints
-# the path of the .deb (lumavero-sim_VERSION_ARCH.deb) as its last line.
+# Builds the Debian packages of the checked-out sources (debian/) with dpkg-buildpackage, in a
+# build folder of its own, and prints the paths of the two packages, lumavero-sim-x11 and
+# then lumavero-sim (the last line). Their -dbgsym packages are beside them.
 #
 #   tools/package.sh [BUILD_DIR]      (BUILD_DIR: build-package in the source folder)
 #
-# The package is reproducible: built twice from one commit, in any two folders, it has the same
-# bytes. Its time stamps are SOURCE_DATE_EPOCH (the last commit's time unless it is set), the
-# compiler maps the source and build folders away, and the programs are stripped.
+# The packages are reproducible: built twice from one source, in any two folders, they have the
+# same bytes (dpkg-buildpackage takes the time stamps from debian/changelog; Debian's build flags
+# map the build folder away). LV_MAINTAINER and LV_HOMEPAGE, when set, give the packages'
+# Maintainer and Homepage fields in place of debian/control's.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/tools/install-deps.sh" >&2
+"$top/tools/install-deps.sh" package >&2
 build=${1:-$top/build-package}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -C "$top" log -1 --format=%ct 2>/dev/null ||
-    dpkg-parsechangelog -l "$top/packaging/changelog" -STimestamp)
-fi
-export SOURCE_DATE_EPOCH
+# dpkg-buildpackage builds in the source folder and puts the packages beside it: a copy of the
+# sources in the build folder keeps both out of the checkout.
+source=$build/lumavero-sim
+rm -rf "$source" "$build"/*.deb "$build"/*.buildinfo "$build"/*.changes
+mkdir "$source"
+tar -C "$top" --exclude='./build*' --exclude=./.git --exclude=./lvscript-out \
+  --exclude=./tests/web/node_modules -cf - . | tar -C "$source" -xf -
 umask 022
-
-# Debian's build flags (hardening included), with no folder of this build left in the output.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-cxxflags+=" -ffile-prefix-map=$top=. -ffile-prefix-map=$build=."
-ldflags=$(dpkg-buildflags --get LDFLAGS)
-
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-  -DLV_DEBIAN_PACKAGE=ON -DLV_BUILD_TESTS=OFF -DLV_BUILD_BENCH=OFF -DLV_SANITIZE=OFF -DLV_BUILD_FUZZ=OFF \
-  -DCMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS="OWNER_READ;OWNER_WRITE;OWNER_EXECUTE;GROUP_READ;GROUP_EXECUTE;WORLD_READ;WORLD_EXECUTE" \
-  >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
-rm -f "$build"/*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-ls "$build"/*.deb
+(cd "$source" && dpkg-buildpackage -us -uc -b) >"$build/build.log" 2>&1 || {
+  tail -n 40 "$build/build.log" >&2
+  echo "package: dpkg-buildpackage failed; the whole log is $build/build.log" >&2
+  exit 1
+}
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
+arch=$(dpkg-architecture -qDEB_HOST_ARCH)
+for package in lumavero-sim-x11 lumavero-sim; do
+  deb=$build/${package}_${version}_${arch}.deb
+  [ -f "$deb" ] || {
+    echo "package: $deb was not made" >&2
+    exit 1
+  }
+  echo "$deb"
+done

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: in the normal build and in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer; checks the installed programs and the Debian
-# package; and the browser version's tests.
+# packages; and the browser version's tests.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh"
 jobs=$(nproc)
 
-cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLV_BUILD_TESTS=ON \
+  -DLV_BUILD_BENCH=ON
 cmake --build "$top/build" -j "$jobs"
 (cd "$top/build" && ctest --output-on-failure -j "$jobs")
 
 # Installed as a user installs it: into a temporary prefix, run from an empty folder; then the
-# Debian package, built twice to show it is reproducible, and checked by lintian.
+# Debian packages, built twice to show they are reproducible, checked by lintian, and (as root)
+# installed into a fresh Debian root and removed again.
 "$top/tests/install/check-install.sh" "$top/build"
 "$top/tests/install/check-package.sh" --twice "$top/build-package"
+"$top/tests/install/check-server.sh" "$top/build-package"
 
 # The browser version: built with emscripten; its page tested in headless Chromium, its scripted
 # runner under node against the native one (the same keys give the same files); its measures.

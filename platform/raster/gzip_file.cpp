@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "platform/raster/builtin_fonts.h"
+
 namespace lv::raster {
 
 std::optional<std::string> ReadGzipFile(const std::string& path, std::size_t max_bytes) {
@@ -26,8 +28,13 @@ std::optional<std::string> ReadConsoleFontFile(const std::string& path) {
   return ReadGzipFile(path);
 }
 
+FontReader ConsoleFontReader(const std::string& folder) {
+  if (folder == kConsoleFontFolder) return WithBuiltinFonts(ReadConsoleFontFile);
+  return ReadConsoleFontFile;
+}
+
 std::optional<FontSet> LoadConsoleFonts(const std::string& folder, std::string& error) {
-  return LoadFontSet(folder, ReadConsoleFontFile, error);
+  return LoadFontSet(folder, ConsoleFontReader(folder), error);
 }
 
 }  // namespace lv::raster

@@ -17,7 +17,13 @@ std::optional<std::string> ReadGzipFile(const std::string& path,
 // A font file as the console font packages ship it (gzip'ed, at most 8 MiB decompressed).
 std::optional<std::string> ReadConsoleFontFile(const std::string& path);
 
-// The font set from the console fonts in `folder`, as the packages ship them.
+// How the programs read the fonts of `folder`: as the console font packages ship them, and for
+// the system's folder (kConsoleFontFolder) completed by the fonts built into the programs, so a
+// machine without a console font package still has them. Another folder (a test's) holds
+// exactly what is in it.
+FontReader ConsoleFontReader(const std::string& folder);
+
+// The font set from the console fonts in `folder`, read by ConsoleFontReader.
 std::optional<FontSet> LoadConsoleFonts(const std::string& folder, std::string& error);
 
 }  // namespace lv::raster

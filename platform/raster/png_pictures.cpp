@@ -59,7 +59,7 @@ void PngPictureWriter::Save(const Screen& screen, FileSystem& files, const std::
 }
 
 std::shared_ptr<PictureWriter> ConsoleFontPngPictures(const std::string& font_folder) {
-  return std::make_shared<PngPictureWriter>(font_folder, ReadConsoleFontFile);
+  return std::make_shared<PngPictureWriter>(font_folder, ConsoleFontReader(font_folder));
 }
 
 }  // namespace lv::raster

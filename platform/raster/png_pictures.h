@@ -36,7 +36,7 @@ class PngPictureWriter : public PictureWriter {
 };
 
 // The PNG pictures of the programs: the system's console fonts, read as the console font
-// packages ship them (gzip'ed).
+// packages ship them (gzip'ed), completed by the fonts built in (ConsoleFontReader).
 std::shared_ptr<PictureWriter> ConsoleFontPngPictures(
     const std::string& font_folder = kConsoleFontFolder);
 

@@ -907,8 +907,8 @@ TEST(Listing, FieldWithoutRoomForItsDecimalsIsReportedOnce) {
 }
 
 TEST(Listing, FortyThousandRecordsOfAnotherWriterCounted) {
-  const std::string path = LV_SOURCE_DIR "/../shared/samples/dbf/big-count.dbf";
-  if (!fs::exists(path)) GTEST_SKIP() << "sample file not found: " << path;
+  const std::string path = LV_SOURCE_DIR "/tests/fixtures/dbf/big-count.dbf";
+  ASSERT_TRUE(fs::exists(path)) << path;
   TempDir dir;
   DbRig r(dir, "{snap ask}" + path + "{Enter}{snap page1}q{Enter}");
   ASSERT_TRUE(r.Run(&DatabaseListing::ListValues));

@@ -336,7 +336,8 @@ TEST(DbfRead, TablesOfAnyFieldCountTheHeaderLengthAllows) {
 
 // --- files of other programs -----------------------------------------------------------------
 
-const std::string kSamples = LV_SOURCE_DIR "/../shared/samples/dbf";
+// Written by other programs (tests/fixtures/dbf/README.md tells which and how).
+const std::string kSamples = LV_SOURCE_DIR "/tests/fixtures/dbf";
 
 std::optional<HeaderReading> OpenSample(MemoryBlocks& blocks) {
   std::optional<HeaderReading> reading = ReadDatabaseHeader(blocks.file);
@@ -362,7 +363,7 @@ class OtherWriters : public testing::TestWithParam<SampleCase> {};
 TEST_P(OtherWriters, ListsEveryRecordAsStored) {
   const SampleCase& c = GetParam();
   const std::string path = kSamples + "/" + c.file;
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "sample files not found at " << kSamples;
+  ASSERT_TRUE(std::filesystem::exists(path)) << path;
   MemoryBlocks blocks(test::ReadFile(path));
   std::optional<HeaderReading> reading = OpenSample(blocks);
   ASSERT_TRUE(reading);
@@ -423,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OtherWriters, FortyThousandRecordsAllRead) {
   const std::string path = kSamples + "/big-count.dbf";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "sample files not found at " << kSamples;
+  ASSERT_TRUE(std::filesystem::exists(path)) << path;
   MemoryBlocks blocks(test::ReadFile(path));
   std::optional<HeaderReading> reading = OpenSample(blocks);
   ASSERT_TRUE(reading);

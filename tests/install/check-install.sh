@@ -2,13 +2,13 @@
 # Installs a build into a temporary prefix and checks the result as a user meets it: the files
 # are in place, the manual pages and the desktop entry are well formed, and the installed
 # lvscript, started in an empty folder, shows the menu of the installed samples and generates a
-# database there, writing nothing into the share folder.
+# database there, writing nothing into the share folder, and its menu starts LVDEMO from PATH.
 #
 #   tests/install/check-install.sh [BUILD_DIR]      (BUILD_DIR: build in the source folder)
 set -euo pipefail
 export LC_ALL=C
 top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$top/build}
+build=$(cd "${1:-$top/build}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -23,7 +23,7 @@ share=$prefix/share/lumavero
 
 expected=(bin/lvsimu bin/lvdemo bin/lvscript share/lumavero/lvcfg.ini share/lumavero/LVMENU.INI
   share/man/man1/lvsimu.1.gz share/man/man1/lvscript.1.gz share/man/man1/lvdemo.1.gz
-  share/doc/lumavero-sim/copyright bin/ovhelp share/lumavero/lumavero.hlp share/man/man1/ovhelp.1.gz)
+  share/doc/lumavero-sim/copyright share/doc/lumavero-sim/README.md bin/ovhelp share/lumavero/lumavero.hlp share/man/man1/ovhelp.1.gz)
 if [ -e "$build/lvsimu-window" ]; then
   expected+=(bin/lvsimu-window bin/lvdemo-window share/applications/lumavero-sim.desktop
     share/icons/hicolor/scalable/apps/lumavero-sim.svg
@@ -68,6 +68,13 @@ grep -qF 'Database contains 3 records.' out/done.json || fail "no database: $(ca
 [ "$(cd "$share" && ls -A | grep -v '^lumavero.hlp$' | tr '\n' ' ')" = "LVMENU.INI lvcfg.ini " ] ||
   fail "the share folder changed: $(ls -A "$share")"
 cmp -s "$share/lvcfg.ini" "$top/run/lvcfg.ini" || fail "the sample lvcfg.ini changed"
+
+# The menu's fourth module, LVDEMO, is the installed lvdemo on PATH (by its DOS name).
+mkdir "$work/demo"
+(cd "$work/demo" && printf '{snap menu}4' | PATH="$prefix/bin:/usr/bin:/bin" \
+  "$prefix/bin/lvscript" --share "$share" --out out lvsimu >/dev/null) || fail "lvscript failed"
+grep -qx 'exec LVDEMO' "$work/demo/out/events.log" ||
+  fail "the menu's LVDEMO did not start lvdemo: $(cat "$work/demo/out/events.log")"
 
 # Installed into other prefixes than the configured one, and one of them moved as a whole: each
 # finds its own share folder from where its programs are. The samples of each say which they are.

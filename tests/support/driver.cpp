@@ -55,6 +55,7 @@ RunResult Run(const std::string& dir, const std::string& keys, const RunOptions&
                                            .start_ticks = options.ticks,
                                            .wav_path = {},
                                            .date = options.date});
+  front.command_status = options.command_status;
   PosixHost posix;
   ScriptedHost host(front, posix);
   Machine machine(front, host, {.current_dir = dir});

@@ -27,6 +27,7 @@ struct RunOptions {
   std::string out_dir;    // "" keeps snapshots in memory only
   std::string share_dir;  // LVSIMU's installed samples; "" reads the run's folder only
   std::shared_ptr<PictureWriter> pictures;  // the screen-picture key's; null: the console's own
+  int command_status = 0;                   // what every command run through the shell returns
 };
 
 struct RunResult {

@@ -30,6 +30,29 @@ TEST(HelpScenario, F1AtTheMenuRunsTheViewerWithTheScreenColours) {
   }
 }
 
+// A help viewer that the command processor cannot find: the program's own message says so and
+// waits for a key; then the menu is back.
+TEST(HelpScenario, F1WithoutTheViewerSaysItWasNotFound) {
+  TempDir dir;
+  dir.Write("LVMENU.INI", "OTHER,\"Another module\"\r\n");
+  RunOptions options;
+  options.command_status = 127;
+  const RunResult run =
+      RunLvsimu(dir.path(), "{F1}{snap message}{Enter}{snap after}{Esc}", options);
+  const Snapshot& message = run.Snap("message");
+  const std::string text = "The help viewer (ovhelp) was not found.";
+  bool shown = false;
+  for (int row = 10; row <= 17; ++row)
+    shown = shown || message.Text(row).find(text) != std::string::npos;
+  EXPECT_TRUE(shown) << message.Text(13);
+  EXPECT_EQ(run.Snap("after").TextAt(1, 1, 6), "Choose");
+
+  // A viewer that ran and failed in its own way is its own to report.
+  options.command_status = 1;
+  const RunResult failed = RunLvsimu(dir.path(), "{F1}{snap after}{Esc}", options);
+  EXPECT_EQ(failed.Snap("after").TextAt(1, 1, 6), "Choose");
+}
+
 TEST(ErrorReportScenario, AModeTheDisplayCannotUseIsReportedStepByStep) {
   // Screen mode 3 does not exist: the confidence-interval plot fails where it switches modes,
   // and every failing step is reported once, in a window on rows 10..17.

@@ -68,6 +68,9 @@ Environment ProcessEnvironment() {
   env.no_color = Variable("NO_COLOR");
   env.lv_charset = Variable("LV_CHARSET");
   env.lv_graphics = Variable("LV_GRAPHICS");
+  env.terminfo = Variable("TERMINFO");
+  env.terminfo_dirs = Variable("TERMINFO_DIRS");
+  env.home = Variable("HOME");
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);
     if (value != nullptr && *value != '\0') {
@@ -96,6 +99,20 @@ ColourMode ColourModeFor(const Environment& env) {
     return ColourMode::k256;
   }
   return ColourMode::kAnsi16;
+}
+
+std::optional<Terminfo> TerminfoFor(const Environment& env) {
+  if (!env.term) return std::nullopt;
+  return LoadTerminfo(*env.term, TerminfoFolders(env.terminfo, env.home, env.terminfo_dirs));
+}
+
+bool EraseFills(const Environment& env, const std::optional<Terminfo>& entry) {
+  if (entry && entry->back_colour_erase) return true;
+  const std::string term = env.term ? Lower(*env.term) : std::string();
+  for (std::string_view known : {"xterm", "tmux", "vte", "gnome", "kitty", "foot"}) {
+    if (term == known || term.starts_with(std::string(known) + "-")) return true;
+  }
+  return false;
 }
 
 Charset CharsetFor(const Environment& env) {
@@ -131,10 +148,23 @@ std::optional<Graphics> GraphicsOverride(const Environment& env) {
   return std::nullopt;
 }
 
-int CellSide(int pixels) { return pixels > 0 && pixels <= kLargestCellSide ? pixels : 0; }
+int CellWidth(int pixels) { return pixels > 0 && pixels <= kLargestCellWidth ? pixels : 0; }
+int CellHeight(int pixels) { return pixels > 0 && pixels <= kLargestCellHeight ? pixels : 0; }
+
+bool AskForPalette(const Environment& env) {
+  const std::string term = env.term ? Lower(*env.term) : std::string();
+  return ColourModeFor(env) == ColourMode::kAnsi16 && !term.starts_with("linux");
+}
+
+ColourMode ColourModeFor(const Environment& env, const TerminalReplies& replies) {
+  return AskForPalette(env) && replies.palette ? ColourMode::k256 : ColourModeFor(env);
+}
 
 TerminalReplies ParseReplies(std::string_view bytes) {
   TerminalReplies replies;
+  // OSC 4 ; 130 ; rgb:rrrr/gggg/bbbb (ST or BEL): the colour of the entry asked for.
+  const std::string palette_answer = "\x1b]4;" + std::to_string(kPaletteQuestionEntry) + ";rgb:";
+  replies.palette = bytes.find(palette_answer) != std::string_view::npos;
   for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
        at = bytes.find("\x1b[", at + 1)) {
     std::size_t end = at + 2;
@@ -155,8 +185,11 @@ TerminalReplies ParseReplies(std::string_view bytes) {
       // CSI 6 ; height ; width t: the size of a character cell in pixels.
       const std::vector<std::string_view> numbers = Numbers(body);
       if (numbers.size() == 3 && numbers[0] == "6") {
-        replies.cell_height = CellSide(WholeNumber(numbers[1]));
-        replies.cell_width = CellSide(WholeNumber(numbers[2]));
+        replies.cell_height = CellHeight(WholeNumber(numbers[1]));
+        replies.cell_width = CellWidth(WholeNumber(numbers[2]));
+        if (replies.cell_height == 0 || replies.cell_width == 0) {
+          replies.cell_height = replies.cell_width = 0;  // half a size is none
+        }
       }
     }
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/frontends/terminal/terminfo.h"
+
 namespace lv::terminal {
 
 enum class ColourMode {
@@ -36,6 +38,10 @@ struct Environment {
   std::optional<std::string> no_color;
   std::optional<std::string> lv_charset;
   std::optional<std::string> lv_graphics;
+  // Where terminfo entries are looked for.
+  std::optional<std::string> terminfo;
+  std::optional<std::string> terminfo_dirs;
+  std::optional<std::string> home;
   // The character set of the user's locale (nl_langinfo's CODESET); "" when the locale the
   // variables name could not be loaded (not installed here: often so over SSH).
   std::string codeset;
@@ -53,6 +59,15 @@ Environment ProcessEnvironment();
 // the 256-colour palette; any other TERM (linux, xterm, vt100, …) the 16 basic colours.
 ColourMode ColourModeFor(const Environment& env);
 
+// TERM's terminfo entry, from the folders the environment names and the system's.
+std::optional<Terminfo> TerminfoFor(const Environment& env);
+
+// Whether an erase fills with the background in force: where the entry says so (bce), or for
+// a terminal known to do so whatever its entry (xterm and those that take its name, tmux, VTE,
+// kitty, foot). Elsewhere (GNU screen by default, a TERM without an entry here) it is not
+// assumed.
+bool EraseFills(const Environment& env, const std::optional<Terminfo>& entry);
+
 // LV_CHARSET=utf8 or ascii when set to one of those; else UTF-8 when the locale's character
 // set is UTF-8 (or, when it could not be loaded, its name says UTF-8), ASCII otherwise.
 Charset CharsetFor(const Environment& env);
@@ -64,23 +79,40 @@ std::string TerminalRefusal(const Environment& env);
 // LV_GRAPHICS=sixel, braille or blocks, when set to one of those.
 std::optional<Graphics> GraphicsOverride(const Environment& env);
 
-// What the terminal answered to the primary device attributes request (CSI c) and to the
-// request for its cell size in pixels (CSI 16 t).
+// What the terminal answered to the primary device attributes request (CSI c), to the
+// request for its cell size in pixels (CSI 16 t) and to the question for a colour of the
+// 256-colour palette (OSC 4).
 struct TerminalReplies {
   bool device_attributes = false;  // an answer came
   bool sixel = false;              // it holds 4: the terminal draws sixel pictures
-  int cell_width = 0;              // pixels; 0 when not told
+  int cell_width = 0;              // pixels; 0 when not told (or not believable)
   int cell_height = 0;
+  bool palette = false;  // it told the colour of entry 130: it has the 256-colour palette
 };
+
+// The palette entry asked for: one beyond the 16 basic colours and the 88-colour palette.
+inline constexpr int kPaletteQuestionEntry = 130;
+
+// Whether to ask the terminal for its palette: where TERM gives 16 colours (xterm's own TERM,
+// which most terminals that call themselves xterm set, with 256 colours); not on the Linux
+// console, which shows an OSC it does not know as text.
+bool AskForPalette(const Environment& env);
+
+// The colour mode once the terminal has answered: 256 colours where the palette was asked for
+// and the terminal has it.
+ColourMode ColourModeFor(const Environment& env, const TerminalReplies& replies);
 
 // The replies found in the bytes read from the terminal (keys may be mixed in).
 TerminalReplies ParseReplies(std::string_view bytes);
 
-// The largest character cell taken from a terminal, in pixels a side: a larger answer (or a
-// pty's pixel size that gives one) is no cell size, and would make a picture of gigabytes.
-inline constexpr int kLargestCellSide = 256;
-// The side as told, or 0 (not told) when it is none or too large.
-int CellSide(int pixels);
+// The largest character cell believed, in pixels: a larger answer (or a pty's pixel size that
+// gives one) is no cell size of a real terminal, and would make pictures of gigabytes. At
+// this size a whole-screen picture is 5120 x 3200 pixels, some 16 MB of colour registers.
+inline constexpr int kLargestCellWidth = 64;
+inline constexpr int kLargestCellHeight = 128;
+// The width or height as told, or 0 (not told) when it is none or too large.
+int CellWidth(int pixels);
+int CellHeight(int pixels);
 
 // The override, else sixel where the terminal says it can, else braille.
 Graphics GraphicsFor(const Environment& env, const TerminalReplies& replies);

@@ -1,5 +1,6 @@
 #include "platform/frontends/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -12,6 +13,11 @@ namespace {
 
 // Longest escape sequence kept; longer ones are read to their end and dropped.
 constexpr std::size_t kMaxSequence = 32;
+// Longest answer string kept (a colour is some 30 bytes); a longer one is dropped whole, and
+// one that never ends gives up its hold on the input here.
+constexpr std::size_t kMaxString = 512;
+// Answers kept until taken.
+constexpr std::size_t kMaxReplies = 16;
 
 // Every escape sequence the decoder knows, in canonical form (see CanonicalSequence), with the
 // key it stands for. Modifier variants ("\x1b[1;5A" for Ctrl+Up) fold onto these rows.
@@ -128,24 +134,53 @@ void KeyDecoder::Reset() {
   seq_.clear();
   utf8_left_ = 0;
   code_point_ = 0;
+  reply_ = false;
+}
+
+int KeyDecoder::DelayMs() const {
+  return awaiting_ || reply_ ? std::max(esc_delay_ms_, kReplyPatienceMs) : esc_delay_ms_;
+}
+
+void KeyDecoder::AwaitReplies(bool on) { awaiting_ = on; }
+
+std::vector<std::string> KeyDecoder::TakeReplies() {
+  std::vector<std::string> replies;
+  replies.swap(replies_);
+  return replies;
+}
+
+void KeyDecoder::FinishReply() {
+  if ((awaiting_ || reply_) && replies_.size() < kMaxReplies) replies_.push_back("\x1b" + seq_);
+  // The primary device attributes: terminals answer it last.
+  if (seq_.starts_with("[?") && seq_.ends_with("c")) awaiting_ = false;
+  Reset();
 }
 
 void KeyDecoder::Finish() {
+  // Private markers ("?", ">") come only in answers, never in keys. Any other sequence may be
+  // a key typed while answers were awaited: the table decides.
+  if (seq_.starts_with("[?") || seq_.starts_with("[>")) {
+    FinishReply();
+    return;
+  }
   std::string canonical = seq_.size() <= kMaxSequence ? CanonicalSequence(seq_) : std::string();
-  Reset();
   for (const KeySequence& row : kKeyTable) {
     if (row.sequence == canonical) {
+      Reset();
       Emit(KeyOf(row.key));
       return;
     }
   }
-  // Unknown sequences are dropped whole.
+  // Unknown sequences are no keys: an answer, or dropped whole.
+  FinishReply();
 }
 
 void KeyDecoder::Ground(unsigned char byte) {
   if (byte == 0x1b) {
     state_ = State::kEscape;
     seq_.clear();
+    // Begun while answers are awaited: an answer to its end, however slowly it comes.
+    reply_ = awaiting_;
   } else if (byte == 127 || byte == 8) {
     Emit(keys::kBackspace);
   } else if (byte == '\r' || byte == '\n') {
@@ -180,6 +215,10 @@ void KeyDecoder::Add(unsigned char byte) {
       } else if (byte == 'O') {
         state_ = State::kSs3;
         seq_ = "O";
+      } else if (reply_ && (byte == ']' || byte == 'P' || byte == '_' || byte == '^')) {
+        // An answer's string (OSC, DCS, APC, PM). Otherwise Esc and these are Alt and a key.
+        state_ = State::kString;
+        seq_ = static_cast<char>(byte);
       } else if (byte == 0x1b) {
         // Esc pressed twice: the first one is complete, the second waits.
         Emit(keys::kEsc);
@@ -210,6 +249,30 @@ void KeyDecoder::Add(unsigned char byte) {
         Ground(byte);
       }
       return;
+    case State::kString:
+      if (byte == 0x1b) {
+        state_ = State::kStringEsc;
+      } else if (byte == 0x07) {
+        FinishReply();  // BEL ends an OSC string as xterm has it
+      } else if (seq_.size() < kMaxString) {
+        seq_ += static_cast<char>(byte);
+      } else {
+        Reset();  // overlong: no answer of ours; what follows is read afresh
+      }
+      return;
+    case State::kStringEsc:
+      if (byte == '\\') {
+        seq_ += "\x1b\\";
+        FinishReply();
+      } else {
+        // Esc breaks the string off and begins a sequence of its own.
+        const bool reply = reply_;
+        Reset();
+        state_ = State::kEscape;
+        reply_ = reply;
+        Add(byte);
+      }
+      return;
     case State::kLinuxFKey:
       seq_ += static_cast<char>(byte);
       Finish();
@@ -235,7 +298,7 @@ void KeyDecoder::Add(unsigned char byte) {
 }
 
 void KeyDecoder::Timeout(int ms) {
-  if (state_ == State::kGround || ms < esc_delay_ms_) return;
+  if (state_ == State::kGround || ms < DelayMs()) return;
   if (state_ == State::kEscape) Emit(keys::kEsc);
   Reset();
 }

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/frontends/terminal/ascii.h"
 #include "platform/frontends/terminal/sixel.h"
+#include "platform/frontends/terminal/terminfo.h"
 #include "platform/palette.h"
 
 namespace lv::terminal {
@@ -52,11 +55,17 @@ constexpr char32_t kUpperHalf = U'▀';
 constexpr char32_t kLowerHalf = U'▄';
 constexpr char32_t kFullBlock = U'█';
 
-bool IsBlank(char32_t ch) { return ch == U' '; }
+// What the renderer keeps of a cell it erased: a blank, but not a written one (which the
+// terminal's selection copies as a trailing space).
+constexpr char32_t kErased = 0;
 
-// Two glyphs the terminal shows the same: a blank's foreground shows nothing.
+bool IsBlank(char32_t ch) { return ch == U' ' || ch == kErased; }
+
+// Two glyphs the terminal shows the same: a blank's foreground shows nothing, and a written
+// blank looks like an erased one.
 bool SameLook(const Glyph& a, const Glyph& b) {
-  return a.ch == b.ch && a.bg == b.bg && (a.fg == b.fg || IsBlank(a.ch));
+  return (a.ch == b.ch || (IsBlank(a.ch) && IsBlank(b.ch))) && a.bg == b.bg &&
+         (a.fg == b.fg || IsBlank(a.ch));
 }
 
 // Where a graphics cell's pixels lie and which are lit.
@@ -110,9 +119,44 @@ Glyph GraphicsGlyph(const PixelCell& cell, const ModeInfo& info, const RenderOpt
   return Glyph{dots, pc(cell.Dominant(cell.y0, cell.y0 + cell.h).first), 0};
 }
 
-char32_t Character(std::uint8_t code, Charset charset) {
+// The frames, double lines and shades of code page 437 by the VT100 line-drawing character
+// that stands for them (which has single lines only). A solid block falls back to the
+// checkerboard where the terminal has no block.
+struct LineDrawingRow {
+  std::u32string_view glyphs;
+  char vt100;
+};
+constexpr LineDrawingRow kLineDrawingRows[] = {
+    {U"─═", 'q'},   {U"│║", 'x'},   {U"┌╔╒╓", 'l'}, {U"┐╗╕╖", 'k'}, {U"└╚╘╙", 'm'},
+    {U"┘╝╛╜", 'j'}, {U"├╠╞╟", 't'}, {U"┤╣╡╢", 'u'}, {U"┬╦╤╥", 'w'}, {U"┴╩╧╨", 'v'},
+    {U"┼╬╪╫", 'n'}, {U"░▒▓", 'a'},  {U"█", '0'},
+};
+
+// The line-drawing glyph for a code page 437 code, if the terminal has one.
+std::optional<char32_t> LineDrawingGlyph(std::uint8_t code, const LineDrawing& set) {
+  const char32_t unicode = cp437::ToUnicode(code);
+  for (const LineDrawingRow& row : kLineDrawingRows) {
+    if (row.glyphs.find(unicode) == std::u32string_view::npos) continue;
+    char vt100 = row.vt100;
+    if (set.chars[static_cast<unsigned char>(vt100)] == 0 && vt100 == '0') vt100 = 'a';
+    if (set.chars[static_cast<unsigned char>(vt100)] == 0) return std::nullopt;
+    return kLineDrawingBase + static_cast<char32_t>(vt100);
+  }
+  return std::nullopt;
+}
+
+bool IsLineDrawing(char32_t ch) { return ch >= kLineDrawingBase && ch < kLineDrawingBase + 128; }
+
+char32_t Character(std::uint8_t code, const RenderOptions& options) {
   if (code == 0) return U' ';
-  if (charset == Charset::kAscii) return static_cast<char32_t>(AsciiOf(code));
+  if (options.charset == Charset::kAscii) {
+    if (options.line_drawing.Usable()) {
+      if (std::optional<char32_t> glyph = LineDrawingGlyph(code, options.line_drawing)) {
+        return *glyph;
+      }
+    }
+    return static_cast<char32_t>(AsciiOf(code));
+  }
   return cp437::ToUnicode(code);
 }
 
@@ -126,6 +170,25 @@ void ToMonochrome(Frame& frame) {
 }
 
 }  // namespace
+
+LineDrawing LineDrawingOf(const Terminfo& entry) {
+  LineDrawing set;
+  const std::string& pairs = entry.acs_chars;
+  for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    const auto vt100 = static_cast<unsigned char>(pairs[i]);
+    const char shown = pairs[i + 1];
+    // A character the set cannot show again without ambiguity (a control byte, Esc) is none.
+    if (vt100 < 0x80 && static_cast<unsigned char>(shown) >= 0x20 &&
+        static_cast<unsigned char>(shown) < 0x7f) {
+      set.chars[vt100] = shown;
+    }
+  }
+  if (pairs.empty()) return set;
+  set.enter = entry.enter_acs;
+  set.exit = entry.exit_acs;
+  set.enable = entry.enable_acs;
+  return set;
+}
 
 int AnsiColourOfPc(int pc_colour) { return kAnsiOfPc[pc_colour & 7] + (pc_colour & 8); }
 
@@ -196,7 +259,7 @@ Frame ComposeFrame(const Screen& screen, const RenderOptions& options) {
       for (int column = 1; column <= kScreenColumns; ++column) {
         const Cell& cell = screen.At(row, column);
         Glyph& glyph = frame[(row - 1) * kScreenColumns + column - 1];
-        glyph.ch = Character(cell.ch, options.charset);
+        glyph.ch = Character(cell.ch, options);
         glyph.fg = cell.attr & 0x0f;
         glyph.bg = static_cast<std::uint8_t>(cell.attr >> 4);
       }
@@ -219,7 +282,7 @@ Frame ComposeFrame(const Screen& screen, const RenderOptions& options) {
           const int k = t - t0;
           if (text) {
             int fg = PcIndexOfPixel(info, cell.attr & 0x0f);
-            glyph = Glyph{k == 0 ? Character(cell.ch, options.charset) : U' ',
+            glyph = Glyph{k == 0 ? Character(cell.ch, options) : U' ',
                           static_cast<std::uint8_t>(fg == 0 ? pen : fg), 0};
             continue;
           }
@@ -276,17 +339,24 @@ void Renderer::SetColours(std::string& out, const Glyph& glyph) {
   bg_ = glyph.bg;
 }
 
-void Renderer::DrawCells(std::string& out, const Frame& frame, int hidden_row) {
+void Renderer::DrawCells(std::string& out, const Frame& frame, int hidden_row, int first_row) {
   const int rows = hidden_row > 0 ? kScreenRows - 1 : kScreenRows;
-  for (int row = 1; row <= rows; ++row) {
+  for (int row = first_row; row <= rows; ++row) {
     const Glyph* cells = &frame[(ModelRowOf(row, hidden_row) - 1) * kScreenColumns];
     const Glyph* shown = &last_[(row - 1) * kScreenColumns];
-    // The blanks that end the row in one background (not in reverse video, which an erase
-    // does not give).
+    // The blanks that end the row, in any backgrounds (without colour not in reverse video,
+    // which an erase does not give), where an erase gives the background in force.
     int tail = kScreenColumns + 1;
-    const std::uint8_t tail_bg = cells[kScreenColumns - 1].bg;
-    if (options_.colours != ColourMode::kNone || tail_bg == kPlainBackground) {
-      while (tail > 1 && IsBlank(cells[tail - 2].ch) && cells[tail - 2].bg == tail_bg) --tail;
+    if (options_.erase_fills) {
+      while (tail > 1 && IsBlank(cells[tail - 2].ch) &&
+             (options_.colours != ColourMode::kNone || cells[tail - 2].bg == kPlainBackground)) {
+        --tail;
+      }
+    }
+    // Blanks that stay erased where they are not written now.
+    std::array<bool, kScreenColumns + 1> erased{};
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      erased[column] = valid_ && shown[column - 1].ch == kErased;
     }
     for (int column = 1; column < tail; ++column) {
       const Glyph& glyph = cells[column - 1];
@@ -298,35 +368,75 @@ void Renderer::DrawCells(std::string& out, const Frame& frame, int hidden_row) {
         bool cheap = true;
         for (int c = cursor_column_; c < column && cheap; ++c) {
           const Glyph& gap = cells[c - 1];
-          cheap = gap.ch < 0x80 && gap.bg == bg_ && (gap.fg == fg_ || IsBlank(gap.ch));
+          cheap = !line_drawing_on_ && gap.ch < 0x80 && gap.bg == bg_ &&
+                  (gap.fg == fg_ || IsBlank(gap.ch));
         }
         if (cheap) {
-          for (int c = cursor_column_; c < column; ++c) out += static_cast<char>(cells[c - 1].ch);
+          for (int c = cursor_column_; c < column; ++c) {
+            out += static_cast<char>(cells[c - 1].ch);
+            erased[c] = false;
+          }
           cursor_column_ = column;
         }
       }
       MoveTo(out, row, column);
       SetColours(out, glyph);
-      cp437::AppendUtf8(out, glyph.ch);
+      AppendGlyph(out, glyph.ch);
+      erased[column] = false;
       // After the last column the terminal holds a pending wrap: its position is not reliable.
       cursor_column_ = column < kScreenColumns ? column + 1 : -1;
     }
     // The blank rest of the row is erased rather than written: fewer bytes, and text selected
-    // in the terminal has no trailing spaces.
-    int erase_from = valid_ ? 0 : tail;
+    // in the terminal has no trailing spaces. Erased from the first cell that is not already
+    // erased in its background (a blank written before, on another screen, is erased too), as
+    // so many characters (ECH) for each run of one background: not to the end of the line, so
+    // that in a terminal wider than 80 columns the margin keeps its colours.
+    int erase_from = 0;
     for (int column = tail; column <= kScreenColumns && erase_from == 0; ++column) {
-      if (!SameLook(cells[column - 1], shown[column - 1])) erase_from = column;
+      const Glyph& was = shown[column - 1];
+      if (!valid_ || was.ch != kErased || was.bg != cells[column - 1].bg) erase_from = column;
     }
-    if (erase_from > 0 && erase_from <= kScreenColumns) {
-      MoveTo(out, row, erase_from);
+    for (int column = erase_from; column > 0 && column <= kScreenColumns;) {
+      int end = column;
+      while (end < kScreenColumns && cells[end].bg == cells[column - 1].bg) ++end;
+      MoveTo(out, row, column);
       // Only the background matters to an erase: the foreground in force stays.
-      Glyph erase = cells[erase_from - 1];
+      Glyph erase = cells[column - 1];
       if (fg_ >= 0) erase.fg = static_cast<std::uint8_t>(fg_);
       SetColours(out, erase);
-      out += "\x1b[K";
+      out += "\x1b[" + std::to_string(end - column + 1) + "X";
+      column = end + 1;
     }
     std::copy(cells, cells + kScreenColumns, last_.begin() + (row - 1) * kScreenColumns);
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (column >= tail || erased[column])
+        last_[(row - 1) * kScreenColumns + column - 1].ch = kErased;
+    }
   }
+}
+
+void Renderer::AppendGlyph(std::string& out, char32_t ch) {
+  if (!IsLineDrawing(ch)) {
+    LeaveLineDrawing(out);
+    cp437::AppendUtf8(out, ch);
+    return;
+  }
+  const LineDrawing& set = options_.line_drawing;
+  if (!line_drawing_enabled_) {
+    out += set.enable;
+    line_drawing_enabled_ = true;
+  }
+  if (!line_drawing_on_) {
+    out += set.enter;
+    line_drawing_on_ = true;
+  }
+  out += set.chars[ch - kLineDrawingBase];
+}
+
+void Renderer::LeaveLineDrawing(std::string& out) {
+  if (!line_drawing_on_) return;
+  out += options_.line_drawing.exit;
+  line_drawing_on_ = false;
 }
 
 void Renderer::PlaceCursor(std::string& out, const Screen& screen, int hidden_row) {
@@ -366,15 +476,29 @@ std::string Renderer::Update(const Screen& screen, int hidden_row) {
     }
     if (cursor_shown_ != 0) out += "\x1b[?25l";
     cursor_shown_ = 0;
-    const std::string picture = sixel_->Update(screen, hidden_row);
+    const int shown_rows = hidden_row > 0 ? kScreenRows - 1 : kScreenRows;
+    // xterm scrolls the screen for a picture that has a band of six pixel rows starting below
+    // the top of the terminal's last row (so for any picture that covers that row), whatever
+    // 8452 says; with DECSDM it puts every picture in the top left corner. The last row, where
+    // it is the terminal's, is drawn in cells instead.
+    const bool last_row_in_cells = terminal_rows_ <= shown_rows;
+    const std::string picture =
+        sixel_->Update(screen, hidden_row, last_row_in_cells ? shown_rows - 1 : shown_rows);
     if (!picture.empty()) {
       out += picture;
       cursor_row_ = cursor_column_ = -1;
+    }
+    if (last_row_in_cells) {
+      DrawCells(out, ComposeFrame(screen, options_), hidden_row, shown_rows);
+      LeaveLineDrawing(out);
     }
     valid_ = true;
     return out;
   }
   DrawCells(out, ComposeFrame(screen, options_), hidden_row);
+  // Every update ends in the ordinary character set: whatever comes after (a command's output,
+  // the terminal given back) reads as text.
+  LeaveLineDrawing(out);
   valid_ = true;
   PlaceCursor(out, screen, hidden_row);
   return out;

@@ -46,10 +46,21 @@ constexpr int kAnswerTimeoutMs = 90;
 constexpr int kDefaultCellWidth = 8;
 constexpr int kDefaultCellHeight = 16;
 
-// Asks for the cell's size in pixels (CSI 16 t), then for the primary device attributes
-// (CSI c). Terminals answer in order and nearly all answer the second, so its answer ends the
-// wait.
-constexpr char kQuestions[] = "\x1b[16t\x1b[c";
+// The questions: the cell's size in pixels (CSI 16 t) where sixel pictures may be drawn; the
+// colour of an entry of the 256-colour palette (OSC 4) where TERM says 16 colours; last the
+// primary device attributes (CSI c). Terminals answer in order and nearly all answer the last,
+// so its answer ends the wait.
+constexpr char kCellSizeQuestion[] = "\x1b[16t";
+constexpr char kPaletteQuestion[] = "\x1b]4;130;?\x1b\\";
+constexpr char kAttributesQuestion[] = "\x1b[c";
+static_assert(terminal::kPaletteQuestionEntry == 130);
+
+// How long the rest of an answer is waited for after the question's wait, so that its late
+// pieces are dropped rather than typed as keys.
+constexpr int kLateAnswerMs = 2000;
+
+// Leaving the alternate screen (see Take); the colours were reset just before.
+constexpr char kClearAndLeave[] = "\x1b[2J\x1b[999;1H\x1b[?1049l";
 
 }  // namespace
 
@@ -60,6 +71,11 @@ struct TerminalDevice::Impl {
         decoder(terminal::ParseEscDelay(std::getenv("ESCDELAY"))) {
     render.colours = terminal::ColourModeFor(env);
     render.charset = terminal::CharsetFor(env);
+    const std::optional<terminal::Terminfo> entry = terminal::TerminfoFor(env);
+    render.erase_fills = terminal::EraseFills(env, entry);
+    if (render.charset == terminal::Charset::kAscii && entry) {
+      render.line_drawing = terminal::LineDrawingOf(*entry);
+    }
     renderer = std::make_unique<terminal::Renderer>(render);
   }
 
@@ -88,6 +104,7 @@ struct TerminalDevice::Impl {
   std::optional<std::uint64_t> shown_version;
   std::string leave_message;  // why the device ended the program, for after the terminal is back
   Clock::time_point last_byte = Clock::now();
+  Clock::time_point asked_at = Clock::now();
 
   // Both steps do nothing when done already.
   void InstallHandlers() {
@@ -118,8 +135,12 @@ struct TerminalDevice::Impl {
     }
     // Undone last, so the output ends by leaving the alternate screen and showing the cursor.
     // A command keeps the alternate screen: what it writes goes with the redraw after it.
+    // Before leaving, the screen is cleared in the terminal's default colours and the cursor
+    // put on the last line: a terminal without an alternate screen (GNU screen's default)
+    // then shows the shell's prompt below, not in the middle of the last menu; one with it
+    // clears only the alternate screen it leaves.
     terminal::PushBytes(options.out_fd, "", "\x1b[?25h");
-    terminal::PushBytes(options.out_fd, "\x1b[?1049h", "\x1b[?1049l",
+    terminal::PushBytes(options.out_fd, "\x1b[?1049h", kClearAndLeave,
                         terminal::DuringCommands::kKept);
     terminal::PushBytes(options.out_fd, "", "\x1b[0m");
     CheckSize();
@@ -142,20 +163,24 @@ struct TerminalDevice::Impl {
     Invalidate();
   }
 
-  // Once, with the terminal raw: how graphics are shown. Keys typed meanwhile are kept.
+  // Once, with the terminal raw: how graphics and colours are shown. Keys typed meanwhile are
+  // kept.
   void AskTerminal() {
     if (asked) return;
     asked = true;
     const std::optional<terminal::Graphics> chosen = terminal::GraphicsOverride(env);
+    const bool ask_cell_size = !chosen || *chosen == terminal::Graphics::kSixel;
+    const bool ask_palette = terminal::AskForPalette(env);
     terminal::TerminalReplies replies;
-    if (!chosen || *chosen == terminal::Graphics::kSixel) replies = Ask();
+    if (ask_cell_size || ask_palette) replies = Ask(ask_cell_size, ask_palette);
+    render.colours = terminal::ColourModeFor(env, replies);
     render.graphics = terminal::GraphicsFor(env, replies);
     if (render.graphics == terminal::Graphics::kSixel) {
       render.cell_width = replies.cell_width;
       render.cell_height = replies.cell_height;
       if (render.cell_width <= 0 || render.cell_height <= 0) {
-        const bool told = columns > 0 && rows > 0 && terminal::CellSide(x_pixels / columns) > 0 &&
-                          terminal::CellSide(y_pixels / rows) > 0;
+        const bool told = columns > 0 && rows > 0 && terminal::CellWidth(x_pixels / columns) > 0 &&
+                          terminal::CellHeight(y_pixels / rows) > 0;
         render.cell_width = told ? x_pixels / columns : kDefaultCellWidth;
         render.cell_height = told ? y_pixels / rows : kDefaultCellHeight;
       }
@@ -168,9 +193,15 @@ struct TerminalDevice::Impl {
     renderer = std::make_unique<terminal::Renderer>(render);
   }
 
-  terminal::TerminalReplies Ask() {
-    if (!terminal::WriteAll(options.out_fd, kQuestions, std::strlen(kQuestions))) return {};
-    const Clock::time_point asked_at = Clock::now();
+  terminal::TerminalReplies Ask(bool cell_size, bool palette) {
+    std::string questions;
+    if (cell_size) questions += kCellSizeQuestion;
+    if (palette) questions += kPaletteQuestion;
+    questions += kAttributesQuestion;
+    if (!terminal::WriteAll(options.out_fd, questions.data(), questions.size())) return {};
+    asked_at = Clock::now();
+    // The key decoder tells the answers, however they are split, from the keys typed meanwhile.
+    decoder.AwaitReplies(true);
     std::string answer;
     terminal::TerminalReplies replies;
     while (!replies.device_attributes) {
@@ -181,13 +212,22 @@ struct TerminalDevice::Impl {
       unsigned char bytes[256];
       const ssize_t n = ::read(options.in_fd, bytes, sizeof bytes);
       if (n <= 0) break;
-      // The key decoder drops the answers (sequences it has no key for) and keeps the keys.
       for (ssize_t i = 0; i < n; ++i) decoder.Add(bytes[i]);
       last_byte = Clock::now();
-      answer.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
+      for (const std::string& reply : decoder.TakeReplies()) answer += reply;
       replies = terminal::ParseReplies(answer);
     }
+    // An answer completed from now on comes too late: the decoder drops it, never types it.
     return replies;
+  }
+
+  // Gives up on answers that have not come by now; their pieces still to come are dropped
+  // only while a sequence of theirs is unfinished.
+  void StopAwaitingLateAnswers() {
+    if (decoder.AwaitingReplies() && MillisecondsSince(asked_at) >= kLateAnswerMs) {
+      decoder.AwaitReplies(false);
+    }
+    (void)decoder.TakeReplies();
   }
 
   void GiveBack() { terminal::UndoModes(); }
@@ -239,6 +279,7 @@ struct TerminalDevice::Impl {
     if (screen.Version() == shown_version) return;
     hidden_row =
         fit == terminal::Fit::kLessOneRow ? terminal::ChooseHiddenRow(screen, hidden_row) : 0;
+    renderer->SetTerminalRows(rows);
     // One write per update: the terminal never shows half a frame for long.
     Write(renderer->Update(screen, hidden_row));
     shown_version = screen.Version();
@@ -294,7 +335,11 @@ struct TerminalDevice::Impl {
   // a pending Esc is given its delay.
   void Pump(int timeout_ms, std::vector<InputEvent>& events) {
     if (decoder.Pending()) {
-      const int left = std::max(0, decoder.EscDelayMs() - MillisecondsSince(last_byte));
+      const int left = std::max(0, decoder.DelayMs() - MillisecondsSince(last_byte));
+      timeout_ms = timeout_ms < 0 ? left : std::min(left, timeout_ms);
+    }
+    if (decoder.AwaitingReplies()) {
+      const int left = std::max(0, kLateAnswerMs - MillisecondsSince(asked_at));
       timeout_ms = timeout_ms < 0 ? left : std::min(left, timeout_ms);
     }
     pollfd fds[2] = {{options.in_fd, POLLIN, 0}, {terminal::NotificationFd(), POLLIN, 0}};
@@ -303,6 +348,7 @@ struct TerminalDevice::Impl {
       if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
     }
     if (decoder.Pending()) decoder.Timeout(MillisecondsSince(last_byte));
+    StopAwaitingLateAnswers();
     TakeKeys(events);
   }
 };

@@ -16,6 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/frontends/window/window_scale.h"
+#include "platform/frontends/window/x11_title.h"
 #include "platform/frontends/window/x11_watch.h"
 #include "platform/hosts/posix/signals.h"
 #include "platform/programs.h"
@@ -211,6 +212,7 @@ struct WindowDevice::Impl {
       return false;
     }
     SDL_SetWindowMinimumSize(sdl_window, kMinimumWidth, kMinimumHeight);
+    x11::SetTitle(sdl_window, Title());
     x11::Watch(sdl_window);
     SDL_StartTextInput();
     OpenAudio();
@@ -420,7 +422,10 @@ void WindowDevice::SetTitle(std::string_view subject) {
   // The menu says what is open each time it is shown; the window system hears of changes only.
   if (subject == impl_->subject) return;
   impl_->subject = subject;
-  if (impl_->sdl_window != nullptr) SDL_SetWindowTitle(impl_->sdl_window, impl_->Title().c_str());
+  if (impl_->sdl_window != nullptr) {
+    SDL_SetWindowTitle(impl_->sdl_window, impl_->Title().c_str());
+    x11::SetTitle(impl_->sdl_window, impl_->Title());
+  }
 }
 
 void WindowDevice::Release(HandOver why) {

@@ -17,7 +17,7 @@ class PosixHost : public Host {
   explicit PosixHost(std::shared_ptr<FileSystem> files = nullptr);
 
   FileSystem& Files() override { return *files_; }
-  // An executable file in `current_dir` (any case), then on PATH.
+  // An executable file in `current_dir`, then on PATH, in any case.
   std::optional<std::string> FindProgram(const std::string& current_dir,
                                          const std::string& name) override;
   // exec: the new program finds the signal dispositions as they were before this one.

@@ -44,7 +44,7 @@ TEST(FindProgram, SearchesPathAfterTheCurrentFolder) {
   const auto sh = host.FindProgram(dir.path(), "sh");
   ASSERT_TRUE(sh.has_value());
   EXPECT_EQ(sh->substr(sh->size() - 3), "/sh");
-  EXPECT_EQ(host.FindProgram(dir.path(), "SH"), std::nullopt);  // on PATH the case counts
+  EXPECT_EQ(host.FindProgram(dir.path(), "SH"), sh);  // a DOS name finds it in any case
   WriteProgram(dir, "sh", true);
   EXPECT_EQ(host.FindProgram(dir.path(), "sh"), dir.PathOf("sh"));
 }
@@ -77,6 +77,29 @@ TEST(FindProgram, TheSearchPathInItsOrder) {
   EXPECT_EQ(FindProgram(fs, here.path(), "tool", {"/no/such/folder", second.path()}),
             second.PathOf("tool"));
   EXPECT_EQ(FindProgram(fs, here.path(), "tool", {}), std::nullopt);
+}
+
+TEST(FindProgram, TheSearchPathByDosName) {
+  TempDir first, second, here;
+  WriteProgram(first, "lvdemo", true);
+  WriteProgram(second, "LVDEMO", true);
+  WriteProgram(second, "Lvdemo", true);
+  WriteProgram(second, "lvplot", false);
+  PosixFileSystem fs;
+  const struct {
+    std::string name;
+    std::vector<std::string> path;
+    std::optional<std::string> found;
+  } cases[] = {
+      {"LVDEMO", {first.path()}, first.PathOf("lvdemo")},
+      {"LvDemo", {first.path(), second.path()}, first.PathOf("lvdemo")},   // the first folder
+      {"LVDEMO", {second.path(), first.path()}, second.PathOf("LVDEMO")},  // the exact name
+      {"lvDEMO", {second.path()}, second.PathOf("LVDEMO")},  // else the lowest in byte order
+      {"LVPLOT", {second.path()}, std::nullopt},             // not executable
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindProgram(fs, here.path(), c.name, c.path), c.found) << c.name;
+  }
 }
 
 TEST(SplitSearchPath, FoldersInOrderWithoutEmptyOnes) {

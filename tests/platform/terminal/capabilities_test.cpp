@@ -125,9 +125,13 @@ TEST(Capabilities, RepliesOfTheTerminal) {
       {"\x1b[6;16;8t", false, false, 8, 16},                   // the size, then silence
       {"\x1b[?64;4", false, false, 0, 0},                      // not finished yet
       {"\x1b[4;400;640t", false, false, 0, 0},                 // the window's size, not a cell's
-      {"\x1b[6;9999999;8t", false, false, 8, 0},               // nonsense: not taken
+      {"\x1b[6;9999999;8t", false, false, 0, 0},               // nonsense: not taken
       {"\x1b[6;999999;999999t", false, false, 0, 0},           // no cell is that large
-      {"\x1b[6;300;20t", false, false, 20, 0},
+      {"\x1b[6;300;20t", false, false, 0, 0},                  // half a size is none
+      {"\x1b[6;256;256t", false, false, 0, 0},                 // a claim beyond belief
+      {"\x1b[6;128;64t", false, false, 64, 128},               // the largest believed
+      {"\x1b[6;129;64t", false, false, 0, 0},
+      {"\x1b[6;128;65t", false, false, 0, 0},
   };
   for (const Case& c : cases) {
     const TerminalReplies replies = ParseReplies(c.bytes);
@@ -137,6 +141,38 @@ TEST(Capabilities, RepliesOfTheTerminal) {
     EXPECT_EQ(replies.sixel, c.sixel) << shown;
     EXPECT_EQ(replies.cell_width, c.width) << shown;
     EXPECT_EQ(replies.cell_height, c.height) << shown;
+  }
+}
+
+// A terminal that tells the colour of palette entry 130 has the 256-colour palette: it gets
+// it where TERM says 16 colours, and nothing changes where TERM says more, or no colour.
+TEST(Capabilities, PaletteAnswerGivesTheTwoHundredFiftySixColours) {
+  const std::string answer = "\x1b]4;130;rgb:afaf/5f5f/0000\x1b\\\x1b[?64;1;2c";
+  EXPECT_TRUE(ParseReplies(answer).palette);
+  EXPECT_TRUE(ParseReplies("\x1b]4;130;rgb:af/5f/00\a\x1b[?1;2c").palette) << "ended by BEL";
+  EXPECT_FALSE(ParseReplies("\x1b]4;13;rgb:af/5f/00\a").palette) << "another entry";
+  EXPECT_FALSE(ParseReplies("\x1b[?1;2c").palette);
+  struct Case {
+    std::optional<std::string> term, colorterm, no_color;
+    bool asked;
+    ColourMode silent, answered;
+  };
+  const Case cases[] = {
+      {"xterm", {}, {}, true, ColourMode::kAnsi16, ColourMode::k256},
+      {"vt220", {}, {}, true, ColourMode::kAnsi16, ColourMode::k256},
+      {"linux", {}, {}, false, ColourMode::kAnsi16, ColourMode::kAnsi16},
+      {"xterm-256color", {}, {}, false, ColourMode::k256, ColourMode::k256},
+      {"xterm", "truecolor", {}, false, ColourMode::kTrueColour, ColourMode::kTrueColour},
+      {"xterm", {}, "1", false, ColourMode::kNone, ColourMode::kNone},
+  };
+  for (const Case& c : cases) {
+    Environment env;
+    env.term = c.term;
+    env.colorterm = c.colorterm;
+    env.no_color = c.no_color;
+    EXPECT_EQ(AskForPalette(env), c.asked) << *c.term;
+    EXPECT_EQ(ColourModeFor(env, TerminalReplies{}), c.silent) << *c.term;
+    EXPECT_EQ(ColourModeFor(env, ParseReplies(answer)), c.answered) << *c.term;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/frontends/terminal/renderer.h"
@@ -15,10 +16,20 @@
 
 namespace lv::test {
 
+// What kind of terminal is emulated: libvterm's own (erases fill with the background in force,
+// an alternate screen), or one like GNU screen in its default settings (erased cells take the
+// default background; no alternate screen).
+struct TerminalKind {
+  bool erase_fills = true;
+  bool alternate_screen = true;
+  int columns = 80;  // more for a terminal wider than the screen
+};
+
 class Emulator {
  public:
-  explicit Emulator(terminal::ColourMode colours, int rows = 25) : colours_(colours), rows_(rows) {
-    vt_ = vterm_new(rows, 80);
+  explicit Emulator(terminal::ColourMode colours, int rows = 25, TerminalKind kind = {})
+      : colours_(colours), rows_(rows), kind_(kind) {
+    vt_ = vterm_new(rows, kind.columns);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     callbacks_.settermprop = &Emulator::OnTermProp;
@@ -30,7 +41,29 @@ class Emulator {
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
 
-  void Feed(const char* bytes, std::size_t length) { vterm_input_write(vt_, bytes, length); }
+  void Feed(const char* bytes, std::size_t length) {
+    if (kind_.erase_fills && kind_.alternate_screen) {
+      vterm_input_write(vt_, bytes, length);
+      return;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+      const char c = bytes[i];
+      if (held_.empty()) {
+        if (c == '\x1b') {
+          held_ += c;
+        } else {
+          vterm_input_write(vt_, &c, 1);
+        }
+        continue;
+      }
+      held_ += c;
+      if (held_.size() == 2 && c != '[') {
+        Flush();
+      } else if (held_.size() > 2 && c >= 0x40 && c <= 0x7e) {
+        Finished();
+      }
+    }
+  }
 
   bool cursor_visible() const { return cursor_visible_; }
   bool alternate_screen() const { return alternate_screen_; }
@@ -90,6 +123,42 @@ class Emulator {
 
   bool Contains(const std::string& utf8) const { return Text().find(utf8) != std::string::npos; }
 
+  // The character of a cell as the terminal holds it: 0 for an erased cell, unlike a written
+  // blank (row and column from 1).
+  std::uint32_t RawChar(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell.chars[0];
+  }
+
+  // Row and column of the cursor, from 1.
+  std::pair<int, int> Cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.row + 1, pos.col + 1};
+  }
+
+  // Whether the cell (row and column from 1) has the terminal's default background.
+  bool DefaultBackground(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+  }
+
+  // Whether every cell is a blank in the default colours.
+  bool BlankInDefaultColours() const {
+    for (int row = 0; row < rows_; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        if ((cell.chars[0] != 0 && cell.chars[0] != U' ') || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
  private:
   static std::string Hex(char32_t c) {
     char buffer[16];
@@ -144,8 +213,36 @@ class Emulator {
     return 1;
   }
 
+  // A control sequence is complete in held_.
+  void Finished() {
+    const char final_byte = held_.back();
+    if (!kind_.alternate_screen && (held_ == "\x1b[?1049h" || held_ == "\x1b[?1049l")) {
+      // As GNU screen without altscreen: ignored whole, the cursor is neither saved nor put back.
+      held_.clear();
+      return;
+    }
+    if (!kind_.erase_fills && (final_byte == 'K' || final_byte == 'J' || final_byte == 'X')) {
+      // libvterm always fills with the background in force: the erase is wrapped in a saved
+      // pen with the default background, so it leaves default-coloured cells.
+      held_ =
+          "\x1b"
+          "7\x1b[49m" +
+          held_ +
+          "\x1b"
+          "8";
+    }
+    Flush();
+  }
+
+  void Flush() {
+    vterm_input_write(vt_, held_.data(), held_.size());
+    held_.clear();
+  }
+
   terminal::ColourMode colours_;
   int rows_;
+  TerminalKind kind_;
+  std::string held_;  // an escape sequence not yet complete (without erase fills)
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_{};

@@ -249,3 +249,86 @@ TEST(KeyTable, EveryKeyRoundTrips) {
 
 }  // namespace
 }  // namespace lv
+
+namespace lv::terminal {
+namespace {
+
+// The start-up answers fed in pieces, with the time between them told to the decoder as the
+// device tells it: whatever the gaps, the answers come out whole and nothing of them is a key.
+TEST(KeyDecoderAnswers, SplitAnswersAreNeverKeys) {
+  const std::string answers =
+      "\x1b[6;13;6t\x1b]4;130;rgb:afaf/5f5f/0000\x1b\\\x1b[?64;1;2;4;6;9;15;18;21;22c";
+  // Cut after these bytes: inside each answer, right after an Esc, inside the string's ST.
+  const std::vector<std::size_t> cuts = {1, 2, 5, 10, 11, 15, 40, 41, 43, 50, answers.size() - 1};
+  for (int gap : {0, 10, 24, 25, 26, 50, 90, 150, 200}) {
+    KeyDecoder decoder;
+    decoder.AwaitReplies(true);
+    decoder.Add('x');  // typed meanwhile
+    std::size_t from = 0;
+    for (std::size_t cut : cuts) {
+      for (; from < cut; ++from) decoder.Add(static_cast<unsigned char>(answers[from]));
+      decoder.Timeout(gap);
+    }
+    for (; from < answers.size(); ++from) decoder.Add(static_cast<unsigned char>(answers[from]));
+    decoder.Add('y');
+    decoder.Timeout(gap);
+    std::vector<Key> keys;
+    while (std::optional<Key> key = decoder.Next()) keys.push_back(*key);
+    EXPECT_EQ(Names(keys), "xy") << "gaps of " << gap << " ms";
+    std::string replies;
+    for (const std::string& reply : decoder.TakeReplies()) replies += reply;
+    EXPECT_EQ(Printable(replies), Printable(answers)) << "gaps of " << gap << " ms";
+    EXPECT_FALSE(decoder.AwaitingReplies()) << "the device attributes came: nothing more awaited";
+  }
+}
+
+// The answer's wait ended with an answer unfinished: its rest, when it comes, is dropped as an
+// answer, however late, and the keys after it are keys again; a lone Esc is the Esc key once
+// the answer's patience is over.
+TEST(KeyDecoderAnswers, AnAnswerFinishedLateIsDroppedNotTyped) {
+  KeyDecoder decoder;
+  decoder.AwaitReplies(true);
+  for (char c : std::string("\x1b[?64;1;")) decoder.Add(static_cast<unsigned char>(c));
+  decoder.AwaitReplies(false);  // the question's wait is over
+  decoder.Timeout(200);
+  EXPECT_TRUE(decoder.Pending()) << "an answer's piece waits longer than the Esc delay";
+  for (char c : std::string("4c1")) decoder.Add(static_cast<unsigned char>(c));
+  std::vector<Key> keys;
+  while (std::optional<Key> key = decoder.Next()) keys.push_back(*key);
+  EXPECT_EQ(Names(keys), "1");
+
+  // Once nothing is awaited, Esc and a key are Alt+key as ever, and a lone Esc waits only the
+  // Esc delay.
+  decoder.Add(0x1b);
+  decoder.Timeout(kDefaultEscDelayMs);
+  decoder.Add(0x1b);
+  decoder.Add('P');
+  keys.clear();
+  while (std::optional<Key> key = decoder.Next()) keys.push_back(*key);
+  EXPECT_EQ(keys.size(), 3u);
+
+  // An answer that never ends gives the input back after its patience.
+  decoder.AwaitReplies(true);
+  for (char c : std::string("\x1b]4;130;rgb:af")) decoder.Add(static_cast<unsigned char>(c));
+  decoder.Timeout(kReplyPatienceMs - 1);
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Timeout(kReplyPatienceMs);
+  EXPECT_FALSE(decoder.Pending());
+  decoder.AwaitReplies(false);
+  decoder.Add('z');
+  EXPECT_EQ(KeyName(*decoder.Next()), "z");
+}
+
+// Keys typed while the answers are awaited are keys: the table still decides.
+TEST(KeyDecoderAnswers, KeysTypedWhileAnswersAreAwaited) {
+  KeyDecoder decoder;
+  decoder.AwaitReplies(true);
+  for (char c : std::string("\x1b[A\x1bOP\x1b[6;5~")) decoder.Add(static_cast<unsigned char>(c));
+  std::vector<Key> keys;
+  while (std::optional<Key> key = decoder.Next()) keys.push_back(*key);
+  EXPECT_EQ(keys, (std::vector<Key>{KeyOf(KeyId::kUp), KeyOf(KeyId::kF1), KeyOf(KeyId::kPgDn)}));
+  EXPECT_TRUE(decoder.TakeReplies().empty());
+}
+
+}  // namespace
+}  // namespace lv::terminal

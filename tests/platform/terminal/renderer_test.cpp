@@ -29,14 +29,15 @@ std::string Printable(const std::string& bytes) {
 TEST(Renderer, FullDrawOfABlankScreen) {
   Screen screen;  // blanks, grey on black, cursor shown at 1, 1
   Renderer renderer;
-  std::string expected = "\x1b[0m\x1b[2J\x1b[H\x1b[37;40m\x1b[K";
-  for (int row = 2; row <= 25; ++row) expected += "\x1b[" + std::to_string(row) + ";1H\x1b[K";
+  std::string expected = "\x1b[0m\x1b[2J\x1b[H\x1b[37;40m\x1b[80X";
+  for (int row = 2; row <= 25; ++row) expected += "\x1b[" + std::to_string(row) + ";1H\x1b[80X";
   expected += "\x1b[H\x1b[?25h";
   EXPECT_EQ(Printable(renderer.Update(screen)), Printable(expected));
   EXPECT_EQ(Printable(renderer.Update(screen)), "") << "nothing changed: nothing written";
 }
 
-// Blanks that end a row in one background are erased to the end of the row, never written.
+// Blanks that end a row in one background are erased to the 80th column, never written (nor
+// erased beyond it: a larger terminal's margin keeps the terminal's own colours).
 TEST(Renderer, BlankRestOfARowIsErased) {
   Screen screen;
   screen.SetCursorVisible(false);
@@ -46,7 +47,7 @@ TEST(Renderer, BlankRestOfARowIsErased) {
   Renderer renderer;
   std::string first = renderer.Update(screen);
   EXPECT_EQ(first.find("AB "), std::string::npos) << "no trailing space written";
-  EXPECT_NE(first.find("\x1b[H\x1b[37;44mAB\x1b[K"), std::string::npos) << Printable(first);
+  EXPECT_NE(first.find("\x1b[H\x1b[37;44mAB\x1b[78X"), std::string::npos) << Printable(first);
 
   struct Case {
     const char* what;
@@ -57,12 +58,12 @@ TEST(Renderer, BlankRestOfARowIsErased) {
   };
   // One after the other, each from where the one before left the terminal (cursor hidden).
   const Case cases[] = {
-      {"the last letter blanked: erased from there", 2, ' ', 0x17, "\x1b[1;2H\x1b[44m\x1b[K"},
+      {"the last letter blanked: erased from there", 2, ' ', 0x17, "\x1b[1;2H\x1b[44m\x1b[79X"},
       {"a letter far out in the tail: written, not erased", 60, 'Z', 0x17, "\x1b[58CZ"},
-      {"the letter blanked again", 60, ' ', 0x17, "\x1b[60G\x1b[K"},
+      {"the letter blanked again", 60, ' ', 0x17, "\x1b[60G\x1b[21X"},
       {"the last cell alone in another background: erased in that one", 80, ' ', 0x47,
-       "\x1b[20C\x1b[41m\x1b[K"},
-      {"back in the row's background", 80, ' ', 0x17, "\x1b[44m\x1b[K"},
+       "\x1b[20C\x1b[41m\x1b[1X"},
+      {"back in the row's background", 80, ' ', 0x17, "\x1b[44m\x1b[1X"},
       {"a blank's foreground shows nothing: no change", 40, ' ', 0x1e, ""},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -39,9 +40,17 @@ const Snapshot& IntervalPlot() {
 }
 
 // The first pixel of the canvas that is not the frame's (scaled to the canvas), "" when none.
-std::string FirstDifference(const SixelCanvas& canvas, const raster::Frame& frame) {
+// With a `screen` the cells that hold text are left out (their text is drawn for the cell's
+// size, not taken from the frame).
+std::string FirstDifference(const SixelCanvas& canvas, const raster::Frame& frame,
+                            const Screen* screen = nullptr) {
   for (int y = 0; y < canvas.height; ++y) {
     for (int x = 0; x < canvas.width; ++x) {
+      if (screen != nullptr) {
+        const Cell& cell =
+            screen->At(1 + y * 25 / canvas.height, 1 + x * screen->Info().columns / canvas.width);
+        if (cell.ch != ' ' && cell.ch != 0) continue;
+      }
       const std::uint32_t wanted =
           SixelColourOf(frame.At(x * frame.width / canvas.width, y * frame.height / canvas.height));
       if (canvas.At(x, y) != wanted) {
@@ -99,7 +108,80 @@ TEST(Sixel, IntervalPlotDecodesToTheModelsPixels) {
     SixelCanvas canvas(80 * c.cell_width, 25 * c.cell_height, c.cell_width, c.cell_height);
     ASSERT_EQ(canvas.Paint(bytes), "") << c.cell_width << " x " << c.cell_height;
     EXPECT_EQ(canvas.pictures, 1);
-    EXPECT_EQ(FirstDifference(canvas, frame), "") << c.cell_width << " x " << c.cell_height;
+    // In 8 x 16 cells the frame's own pixels; in others the plot's pixels exactly.
+    const bool frame_cells = c.cell_width == 8 && c.cell_height == 16;
+    EXPECT_EQ(FirstDifference(canvas, frame, frame_cells ? nullptr : &screen), "")
+        << c.cell_width << " x " << c.cell_height;
+  }
+}
+
+// Text scaled to cells smaller than the font keeps every stroke: each lit pixel of a glyph
+// lies under a target pixel that shows it, and the letters xterm's 6 x 13 cells used to run
+// together stay apart.
+TEST(Sixel, TextInSmallCellsLosesNoStroke) {
+  if (Fonts() == nullptr) GTEST_SKIP() << "no console fonts in " << kFontFolder;
+  const raster::CellFont& font = Fonts()->ForHeight(16);
+  auto source_of = [&](std::uint8_t code) {
+    std::vector<std::uint32_t> pixels(8 * 16, 0);
+    for (int r = 0; r < 16; ++r) {
+      for (int b = 0; b < 8; ++b) {
+        if (font.Glyph(code)[r] & (0x80 >> b)) pixels[r * 8 + b] = 0xFFFFFF;
+      }
+    }
+    return pixels;
+  };
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{6, 13}, Size{7, 15}, Size{5, 10}, Size{6, 12}}) {
+    for (int code = 1; code < 255; ++code) {
+      const std::vector<std::uint32_t> source = source_of(static_cast<std::uint8_t>(code));
+      const std::vector<std::uint32_t> scaled =
+          AreaScaledCell(source, 8, 0, 0, 8, 16, size.width, size.height);
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x) {
+          if (source[y * 8 + x] == 0) continue;
+          bool shown = false;
+          for (int ty = y * size.height / 16; ty <= (y * size.height + size.height - 1) / 16;
+               ++ty) {
+            for (int tx = x * size.width / 8; tx <= (x * size.width + size.width - 1) / 8; ++tx) {
+              shown = shown || scaled[ty * size.width + tx] != 0;
+            }
+          }
+          ASSERT_TRUE(shown) << "code " << code << ", pixel " << x << "," << y << " at "
+                             << size.width << " x " << size.height;
+        }
+      }
+    }
+    for (const char* pair : {"mn", "VU", "ED", "MN", "OQ", "83"}) {
+      EXPECT_NE(AreaScaledCell(source_of(pair[0]), 8, 0, 0, 8, 16, size.width, size.height),
+                AreaScaledCell(source_of(pair[1]), 8, 0, 0, 8, 16, size.width, size.height))
+          << pair << " at " << size.width << " x " << size.height;
+    }
+  }
+  // The levels are the PC's own: a glyph cell at its own size comes back exactly.
+  EXPECT_EQ(AreaScaledCell(source_of('A'), 8, 0, 0, 8, 16, 8, 16), source_of('A'));
+}
+
+// In cells 8 pixels wide of a height the console fonts have (14 rows here), the text is drawn
+// with that font's glyphs, pixel for pixel, over the plot.
+TEST(Sixel, TextInCellsOfAFontsHeightIsThatFont) {
+  if (Fonts() == nullptr) GTEST_SKIP() << "no console fonts in " << kFontFolder;
+  const Screen screen = test::ScreenOf(IntervalPlot());
+  ASSERT_EQ(screen.At(1, 26).ch, 'P');  // "Plot of 95% CI of 100 samples"
+  SixelPainter painter(8, 14, *Fonts());
+  SixelCanvas canvas(640, 25 * 14, 8, 14);
+  ASSERT_EQ(canvas.Paint(painter.Update(screen, 0)), "");
+  const raster::CellFont& font = Fonts()->ForHeight(14);
+  for (int column : {26, 27, 28, 29}) {
+    const std::uint8_t* glyph = font.Glyph(screen.At(1, column).ch);
+    for (int y = 0; y < 14; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool lit = canvas.At((column - 1) * 8 + x, y) != SixelColourOf(0);
+        EXPECT_EQ(lit, (glyph[y] & (0x80 >> x)) != 0)
+            << "column " << column << ", " << x << "," << y;
+      }
+    }
   }
 }
 
@@ -166,6 +248,66 @@ TEST(Sixel, WithoutColourThePictureIsInGreys) {
   SixelCanvas rendered(640, 400, 8, 16);
   ASSERT_EQ(rendered.Paint(renderer.Update(screen)), "");
   EXPECT_EQ(rendered.At(0, 0), canvas.At(0, 0));
+}
+
+// Where each picture of a stream starts (its cursor position) and how high it says it is.
+struct Placed {
+  int row, column, height;
+};
+std::vector<Placed> PicturesOf(const std::string& bytes) {
+  std::vector<Placed> pictures;
+  for (std::size_t at = bytes.find("\x1bP"); at != std::string::npos;
+       at = bytes.find("\x1bP", at + 1)) {
+    const std::size_t move = bytes.rfind("\x1b[", at);
+    int row = 0, column = 0, width = 0, height = 0;
+    EXPECT_EQ(std::sscanf(bytes.c_str() + move, "\x1b[%d;%dH", &row, &column), 2);
+    const std::size_t raster = bytes.find('"', at);
+    EXPECT_EQ(std::sscanf(bytes.c_str() + raster, "\"1;1;%d;%d", &width, &height), 2);
+    pictures.push_back({row, column, height});
+  }
+  return pictures;
+}
+
+// xterm scrolls the whole screen for a picture with a band of six pixel rows that starts below
+// the top of the terminal's last row: no picture ever has one, whatever the screen, cell size
+// or the terminal's height; where the terminal has more rows than the screen, the picture
+// covers every row.
+TEST(Sixel, NoBandStartsBelowTheTopOfTheTerminalsLastRow) {
+  if (Fonts() == nullptr) GTEST_SKIP() << "no console fonts in " << kFontFolder;
+  Screen screen = test::ScreenOf(IntervalPlot());
+  struct Case {
+    int terminal_rows, hidden_row, cell_width, cell_height;
+    int picture_rows;  // of the first, whole picture
+  };
+  const Case cases[] = {
+      {25, 0, 8, 16, 24}, {25, 0, 6, 13, 24}, {24, 25, 6, 13, 23}, {24, 1, 10, 20, 23},
+      {26, 0, 6, 13, 25}, {0, 0, 7, 15, 24},  // 0: the terminal's height is not known
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.terminal_rows) + " rows, cells " + std::to_string(c.cell_width) +
+                 " x " + std::to_string(c.cell_height));
+    Renderer renderer({.graphics = Graphics::kSixel,
+                       .cell_width = c.cell_width,
+                       .cell_height = c.cell_height,
+                       .fonts = Fonts()});
+    renderer.SetTerminalRows(c.terminal_rows);
+    Screen changing = screen;
+    std::string bytes = renderer.Update(changing, c.hidden_row);
+    const std::vector<Placed> first = PicturesOf(bytes);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].height, c.picture_rows * c.cell_height);
+    // Later updates everywhere on the screen, the last rows too.
+    for (int y = 0; y < 200; y += 7) changing.Pixels().Set(300 + y % 50, y, 1);
+    changing.Touch();
+    bytes += renderer.Update(changing, c.hidden_row);
+    const int rows = c.terminal_rows > 0 ? c.terminal_rows : 25;
+    const int last_row_top = (rows - 1) * c.cell_height;
+    for (const Placed& picture : PicturesOf(bytes)) {
+      const int top = (picture.row - 1) * c.cell_height;
+      const int last_band = top + (picture.height - 1) / 6 * 6;
+      EXPECT_LE(last_band, last_row_top) << "a picture at row " << picture.row;
+    }
+  }
 }
 
 // The renderer shows a graphics screen as a picture and the text screen as cells, clearing the

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -431,9 +433,13 @@ namespace {
 class AnsweringTerminal {
  public:
   // `answer` goes back once the device-attributes question has come ("" for a terminal that
-  // does not answer).
-  AnsweringTerminal(int master, std::string answer)
-      : master_(master), answer_(std::move(answer)), thread_([this] { Run(); }) {}
+  // does not answer); with `pieces`, in so many pieces with `gap_ms` between them.
+  AnsweringTerminal(int master, std::string answer, int pieces = 1, int gap_ms = 0)
+      : master_(master),
+        answer_(std::move(answer)),
+        pieces_(pieces),
+        gap_ms_(gap_ms),
+        thread_([this] { Run(); }) {}
   ~AnsweringTerminal() { Finish(); }
   // Everything written, once the writer is done.
   std::string Finish() {
@@ -462,8 +468,11 @@ class AnsweringTerminal {
       output_.append(buffer, static_cast<std::size_t>(n));
       if (!answered && output_.find("\x1b[c") != std::string::npos) {
         answered = true;
-        if (!answer_.empty()) {
-          [[maybe_unused]] ssize_t written = ::write(master_, answer_.data(), answer_.size());
+        const std::size_t size = (answer_.size() + pieces_ - 1) / pieces_;
+        for (std::size_t at = 0; at < answer_.size(); at += size) {
+          if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms_));
+          const std::size_t length = std::min(size, answer_.size() - at);
+          [[maybe_unused]] ssize_t written = ::write(master_, answer_.data() + at, length);
         }
       }
     }
@@ -471,6 +480,8 @@ class AnsweringTerminal {
 
   int master_;
   std::string answer_;
+  std::size_t pieces_;
+  int gap_ms_;
   std::mutex mutex_;
   std::string output_;
   std::atomic<bool> stop_{false};
@@ -482,6 +493,44 @@ bool HasBraille(const std::string& bytes) {
     if (bytes.find(lead) != std::string::npos) return true;
   }
   return false;
+}
+
+// The answers split anywhere, with gaps between the pieces shorter or longer than the Esc
+// delay and the question's wait: none of it is ever typed as keys; the keys typed before and
+// after are. The palette's answer gives 256 colours where it came within the wait.
+TEST_F(TerminalDeviceTest, SplitAnswersAreNeverTyped) {
+  const std::string answer =
+      "x\x1b[6;13;6t\x1b]4;130;rgb:afaf/5f5f/0000\x1b\\\x1b[?64;1;2;4;6;9;15;18;21;22c";
+  struct Case {
+    int pieces, gap_ms;
+  };
+  for (const Case c : {Case{1, 0}, Case{9, 0}, Case{5, 30}, Case{4, 200}}) {
+    SCOPED_TRACE(std::to_string(c.pieces) + " pieces, " + std::to_string(c.gap_ms) + " ms apart");
+    Open();
+    std::string output;
+    std::vector<Key> keys;
+    {
+      AnsweringTerminal terminal(master_, answer, c.pieces, c.gap_ms);
+      {
+        TerminalRig rig(slave_);
+        RunInTerminal(rig.device, "lvsimu", [&] {
+          rig.machine.console().Present();
+          keys.push_back(rig.machine.WaitKey());
+          // Whatever of the answer is still to come has come before this key.
+          std::this_thread::sleep_for(std::chrono::milliseconds(c.gap_ms * c.pieces + 50));
+          Type("y");
+          keys.push_back(rig.machine.WaitKey());
+        });
+      }
+      output = terminal.Finish();
+    }
+    EXPECT_EQ(keys, (std::vector<Key>{"x", "y"}));
+    if (c.gap_ms == 0) {
+      EXPECT_NE(output.find("\x1b[38;5;"), std::string::npos) << "256 colours";
+    }
+    TearDown();
+    master_ = slave_ = -1;
+  }
 }
 
 // The terminal is asked once what it can show; a sixel terminal gets the graphics screen as a
@@ -496,16 +545,18 @@ TEST_F(TerminalDeviceTest, GraphicsAsTheTerminalAnswers) {
     std::string answer;
     bool asked;
     bool sixel;
-    const char* size;  // the picture's raster attributes
+    const char* size;  // the picture's raster attributes: the terminal's last row is in cells
   };
   const Case cases[] = {
-      {"a sixel terminal", "", "x\x1b[6;20;10t\x1b[?64;1;2;4;6c", true, true, "\"1;1;800;500"},
+      {"a sixel terminal", "", "x\x1b[6;20;10t\x1b[?64;1;2;4;6c", true, true, "\"1;1;800;480"},
       {"a sixel terminal that does not tell its cell size", "", "x\x1b[?62;4c", true, true,
-       "\"1;1;640;400"},
+       "\"1;1;640;384"},
+      {"a sixel terminal claiming cells of 256 x 256: not believed", "",
+       "x\x1b[6;256;256t\x1b[?64;4c", true, true, "\"1;1;640;384"},
       {"a terminal without sixel", "", "x\x1b[?65;1;9c", true, false, ""},
       {"a terminal that does not answer", "", "", true, false, ""},
       {"braille asked for", "braille", "", false, false, ""},
-      {"sixel asked for, a silent terminal", "sixel", "", true, true, "\"1;1;640;400"},
+      {"sixel asked for, a silent terminal", "sixel", "", true, true, "\"1;1;640;384"},
   };
   for (const Case& c : cases) {
     Open();
@@ -526,13 +577,16 @@ TEST_F(TerminalDeviceTest, GraphicsAsTheTerminalAnswers) {
       }
       output = terminal.Finish();
     }
-    EXPECT_EQ(output.find("\x1b[16t\x1b[c") != std::string::npos, c.asked) << c.what;
+    EXPECT_EQ(output.find("\x1b[16t") != std::string::npos, c.asked) << c.what;
+    EXPECT_NE(output.find("\x1b]4;130;?\x1b\\\x1b[c"), std::string::npos)
+        << c.what << ": TERM=xterm: the palette is asked for too";
     EXPECT_EQ(output.find("\x1bP") != std::string::npos, c.sixel) << c.what;
     EXPECT_EQ(HasBraille(output), !c.sixel) << c.what;
     if (c.sixel) {
       EXPECT_NE(output.find(c.size), std::string::npos) << c.what;
       EXPECT_NE(output.find("\x1b[?8452h"), std::string::npos) << c.what;
-      EXPECT_TRUE(output.ends_with("\x1b[?8452l\x1b[0m\x1b[?1049l\x1b[?25h")) << c.what;
+      EXPECT_TRUE(output.ends_with("\x1b[?8452l\x1b[0m\x1b[2J\x1b[999;1H\x1b[?1049l\x1b[?25h"))
+          << c.what;
     }
     if (!c.answer.empty()) {
       EXPECT_EQ(key, "x") << c.what << ": the key typed meanwhile";

@@ -32,10 +32,20 @@ constexpr char kLeaveAndShowCursor[] = "\x1b[?1049l\x1b[?25h";
 using Env = std::vector<std::pair<std::string, std::string>>;
 
 // The terminal as a test wants it, whatever the machine's settings; `more` adds or overrides.
+// xterm's terminfo entry as ncurses ships it, whatever the machine has installed.
+const std::string kTerminfoFixtures = std::string(LV_SOURCE_DIR) + "/tests/fixtures/terminfo";
+
 Env TestEnv(const Env& more = {}) {
-  Env env = {{"TERM", "xterm"},  {"COLORTERM", ""},          {"NO_COLOR", ""},
-             {"LV_CHARSET", ""}, {"LV_GRAPHICS", "braille"}, {"ESCDELAY", ""},
-             {"LC_ALL", ""},     {"LC_CTYPE", ""},           {"LANG", "C.UTF-8"}};
+  Env env = {{"TERM", "xterm"},
+             {"COLORTERM", ""},
+             {"NO_COLOR", ""},
+             {"LV_CHARSET", ""},
+             {"LV_GRAPHICS", "braille"},
+             {"ESCDELAY", ""},
+             {"LC_ALL", ""},
+             {"LC_CTYPE", ""},
+             {"LANG", "C.UTF-8"},
+             {"TERMINFO", kTerminfoFixtures}};
   env.insert(env.end(), more.begin(), more.end());
   return env;
 }
@@ -93,7 +103,8 @@ class ProgramOnATerminal : public ::testing::Test {
 };
 
 // A locale whose character set is not UTF-8 gets nothing above ASCII, the frames and the
-// graphics included; LV_CHARSET overrides the locale either way.
+// graphics included (the frames through xterm's line-drawing set); LV_CHARSET overrides the
+// locale either way.
 struct CharsetCase {
   const char* name;
   const char* lang;
@@ -126,7 +137,8 @@ TEST_P(LocaleCharset, IsFollowed) {
     EXPECT_TRUE(braille) << "braille dots in the plot";
   } else {
     EXPECT_EQ(above_ascii, 0u);
-    EXPECT_NE(session_.output().find("+--"), std::string::npos);
+    EXPECT_NE(session_.output().find("\x1b(0lqq"), std::string::npos);
+    EXPECT_EQ(session_.output().find("+--"), std::string::npos);
   }
 }
 
@@ -215,6 +227,37 @@ TEST_F(ProgramOnATerminal, HelpCommandLeavesNothingBehind) {
   EXPECT_FALSE(emulator_.Contains("ovhelp wrote this")) << "left on the user's screen";
 }
 
+// F1 with no help viewer to be found: the shell's "not found" is gone with the redraw, and the
+// program's own message says what happened until a key is pressed.
+TEST_F(ProgramOnATerminal, HelpKeyWithoutTheViewerSaysSo) {
+  std::filesystem::create_directory(dir_.PathOf("empty"));
+  TempDir model_dir;
+  RunOptions options;
+  options.command_status = 127;
+  const RunResult model = RunLvsimu(
+      model_dir.path(), "{Enter}{snap menu}{F1}{snap message}{Enter}{snap after}{Esc}", options);
+  Start(TestEnv({{"PATH", dir_.PathOf("empty")}}));
+  WaitForNotice();
+  if (HasFatalFailure()) return;
+  session_.Send("\r");
+  ASSERT_TRUE(session_.ReadUntil([&] { return emulator_.Difference(model.Snap("menu")).empty(); },
+                                 kStartTimeoutMs));
+  session_.Send("\x1bOP");  // F1
+  EXPECT_TRUE(session_.ReadUntil(
+      [&] { return emulator_.Difference(model.Snap("message")).empty(); }, kKeyTimeoutMs))
+      << emulator_.Difference(model.Snap("message")) << "\nthe screen shows:\n"
+      << emulator_.Text();
+  EXPECT_TRUE(emulator_.Contains("ovhelp"));
+  session_.Send("\r");
+  EXPECT_TRUE(session_.ReadUntil([&] { return emulator_.Difference(model.Snap("after")).empty(); },
+                                 kKeyTimeoutMs))
+      << emulator_.Difference(model.Snap("after")) << "\nthe screen shows:\n"
+      << emulator_.Text();
+  session_.Send("\x1b");
+  ASSERT_TRUE(session_.WaitExit(kKeyTimeoutMs));
+  ExpectTerminalAsItWas();
+}
+
 // F1 with the real help viewer found on PATH: it shows the help, Esc leaves it, and the
 // program's menu is back.
 TEST_F(ProgramOnATerminal, HelpKeyWithTheRealViewerComesBackToTheMenu) {
@@ -244,8 +287,9 @@ TEST_F(ProgramOnATerminal, HelpKeyWithTheRealViewerComesBackToTheMenu) {
 }
 
 // The confidence-interval plot of the running program as sixel pictures: they decode, cover the
-// 80 x 25 cells in the pty's cell size, and the title row (the same in every run) has the
-// model's pixels.
+// 80 x 24 cells above the terminal's last row (which a picture never reaches: it would scroll
+// xterm) in the pty's cell size, and the title row (the same in every run) has the model's
+// pixels.
 TEST_F(ProgramOnATerminal, SixelPlotDecodes) {
   if (!std::filesystem::exists("/usr/share/consolefonts/default8x16.psf.gz")) {
     GTEST_SKIP() << "no console fonts: sixel pictures cannot draw their text";
@@ -274,7 +318,8 @@ TEST_F(ProgramOnATerminal, SixelPlotDecodes) {
   SixelCanvas canvas(640, 400, 8, 16);
   ASSERT_EQ(canvas.Paint(session_.output()), "");
   EXPECT_GE(canvas.pictures, 1);
-  EXPECT_EQ(canvas.picture_heights.front(), 400) << "the whole screen first";
+  EXPECT_EQ(canvas.picture_heights.front(), 384) << "the whole screen first, but the last row";
+  EXPECT_NE(session_.output().find("\x1b[25;1H"), std::string::npos) << "the last row in cells";
   raster::Frame frame;
   std::string font_error;
   const std::optional<raster::FontSet> fonts =
@@ -288,7 +333,9 @@ TEST_F(ProgramOnATerminal, SixelPlotDecodes) {
     }
   }
   for (int y = 0; y < 400; ++y) {
-    for (int x = 0; x < 640; ++x) ASSERT_NE(canvas.At(x, y), kUnpainted) << x << "," << y;
+    for (int x = 0; x < 640; ++x) {
+      ASSERT_EQ(canvas.At(x, y) != kUnpainted, y < 384) << x << "," << y;
+    }
   }
   BackToTheMenuAndLeave(session_);
   ExpectTerminalAsItWas();

@@ -235,6 +235,33 @@ std::pair<int, int> ServerSize() {
   return size;
 }
 
+// A text property of the window as the X server holds it: the bytes and their type's name
+// ("UTF8_STRING", "STRING", …); empty when it is not set.
+std::pair<std::string, std::string> WindowProperty(const char* name) {
+  std::pair<std::string, std::string> value;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return value;
+  const Window window = XWindowOf(TheWindow());
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  if (window != 0 &&
+      XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False,
+                         AnyPropertyType, &type, &format, &items, &left, &data) == Success &&
+      data != nullptr) {
+    value.first.assign(reinterpret_cast<const char*>(data), items);
+    if (char* type_name = XGetAtomName(display, type)) {
+      value.second = type_name;
+      XFree(type_name);
+    }
+  }
+  if (data != nullptr) XFree(data);
+  XCloseDisplay(display);
+  return value;
+}
+
 Screenshot TakeScreenshot() {
   Screenshot shot;
   Display* display = XOpenDisplay(nullptr);
@@ -704,10 +731,27 @@ TEST_F(WindowDeviceTest, TheTitleNamesTheProgramAndWhatItHasOpen) {
   WindowRig rig(Options(), pictures_);
   RunInWindow(rig.device, "lvsimu", [&] {
     EXPECT_STREQ(SDL_GetWindowTitle(TheWindow()), "lvsimu");
+#if LV_TEST_X11
+    EXPECT_EQ(WindowProperty("_NET_WM_NAME").first, "lvsimu");
+#endif
     rig.device.SetTitle("SAMPLE.DBF");
     EXPECT_STREQ(SDL_GetWindowTitle(TheWindow()), "lvsimu \u2014 SAMPLE.DBF");
     rig.device.SetTitle("CAF\x90.DBF");  // code page 437: É
     EXPECT_STREQ(SDL_GetWindowTitle(TheWindow()), "lvsimu \u2014 CAF\u00c9.DBF");
+#if LV_TEST_X11
+    // As window managers read it: _NET_WM_NAME in UTF-8, and WM_NAME in Latin-1 for the
+    // others (the dash, which it has not, as a hyphen).
+    for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"}) {
+      EXPECT_EQ(WindowProperty(name), std::make_pair(std::string("lvsimu \u2014 CAF\u00c9.DBF"),
+                                                     std::string("UTF8_STRING")))
+          << name;
+    }
+    for (const char* name : {"WM_NAME", "WM_ICON_NAME"}) {
+      EXPECT_EQ(WindowProperty(name),
+                std::make_pair(std::string("lvsimu - CAF\xc9.DBF"), std::string("STRING")))
+          << name;
+    }
+#endif
     rig.device.SetTitle("");
     EXPECT_STREQ(SDL_GetWindowTitle(TheWindow()), "lvsimu");
     throw ProgramExit{0};
