@@ -1,6 +1,6 @@
 #include "platform/snapshot.h"
 
-#include <fstream>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/cp437.h"
@@ -9,9 +9,10 @@ namespace lv {
 namespace {
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) throw std::runtime_error("cannot write " + path);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (std::fclose(out) != 0 || !written) throw std::runtime_error("cannot write " + path);
 }
 
 void AppendJsonString(std::string& out, const std::string& utf8) {

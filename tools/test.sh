@@ -26,7 +26,7 @@ cmake --build "$top/build" -j "$jobs"
 # runner under node against the native one (the same keys give the same files); its measures.
 (cd "$top" && cmake --preset web >/dev/null && cmake --build --preset web -j "$jobs")
 (cd "$top/tests/web" && node --test page.test.mjs devices.test.mjs access.test.mjs habits.test.mjs \
-  lvscript.test.mjs)
+  store.test.mjs deploy.test.mjs lvscript.test.mjs size.test.mjs)
 node "$top/bench/web/measure.mjs" || echo "test.sh: the web measures could not be taken (not a test)"
 
 # A bounded fuzz run of the database reader (clang's libFuzzer, with AddressSanitizer).

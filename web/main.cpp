@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/frontends/web/web_device.h"
 #include "platform/hosts/posix/posix_files.h"
 #include "platform/hosts/web/browser_disk.h"
+#include "platform/hosts/web/browser_pictures.h"
 #include "platform/machine.h"
 #include "platform/program_table.h"
 #include "web/package_programs.h"
@@ -27,8 +29,11 @@ const std::string kProgramFolder = "/lumavero";
 // What the page brings along (read-only): the default settings files and the help file.
 const std::string kDefaultsFolder = "/defaults";
 const std::vector<std::string> kSettingsFiles = {"lvcfg.ini", "LVMENU.INI"};
+// The console fonts, embedded.
+const std::string kFontFolder = "/fonts";
 
 lv::WebDevice* shown_device = nullptr;
+std::shared_ptr<lv::web::KeptFolderFiles> kept_files;
 
 std::optional<std::tm> DateOf(const std::string& text) {
   int year = 0, month = 0, day = 0;
@@ -78,7 +83,48 @@ void ShowEnded(lv::Machine& machine, int status, const std::string& error) {
   machine.WaitKey();
 }
 
+// Where the settings send the databases outside the folder the browser keeps, the program is
+// not started: its databases would be lost. The screen says so until the settings are changed
+// (the page's panel edits them and restarts).
+void RefuseDataPath(lv::Machine& machine, const std::string& data_path) {
+  machine.SetScreenMode(0);
+  machine.SetColours(7, 0);
+  machine.ClearScreen();
+  machine.MoveCursor(1, 1);
+  std::string shown = "\"" + data_path + "\"";
+  if (shown.size() > 60) shown = shown.substr(0, 56) + "...\"";
+  machine.WriteLine("The data path of lvcfg.ini (its first line) is " + shown + ":");
+  machine.WriteLine("it leads outside the program's folder, and this browser keeps only that");
+  machine.WriteLine("folder: databases written there would be lost.");
+  machine.WriteLine();
+  machine.WriteLine("Change the first line of lvcfg.ini in the Settings beside the screen to a");
+  machine.WriteLine("folder inside it (such as DATA\\) or leave it empty, then Save and restart.");
+  machine.WriteLine();
+  machine.Write("Press any key to read lvcfg.ini again.");
+  machine.WaitKey();
+}
+
 }  // namespace
+
+// For the page's file panel: the folder where the program looks for databases (a host path).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lv_web_database_folder() {
+  static std::string folder;
+  folder = kept_files ? lv::web::DatabaseFolder(*kept_files, kProgramFolder) : kProgramFolder;
+  return folder.c_str();
+}
+
+// For the page's file panel: the host path the program takes for a plain file name in a folder
+// (an existing entry of that name in any case, else the name as given); "" for a name the
+// program refuses.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lv_web_host_path(const char* folder, const char* name) {
+  static std::string path;
+  try {
+    path = kept_files ? lv::HostPath(*kept_files, folder, name) : std::string();
+  } catch (const lv::RuntimeError&) {
+    path.clear();
+  }
+  return path.c_str();
+}
 
 // The screen the page shows, as a snapshot's JSON: for the page's tests.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* lv_web_screen_json() {
@@ -89,19 +135,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lv_web_screen_json() {
 int main(int argc, char** argv) {
   try {
     const bool kept = lv::web::MountBrowserDisk(kProgramFolder);
-    auto files = std::make_shared<lv::PosixFileSystem>();
+    auto files = std::make_shared<lv::web::KeptFolderFiles>(kProgramFolder);
+    kept_files = files;
     lv::web::CopyMissingFiles(*files, kDefaultsFolder, kProgramFolder, kSettingsFiles);
     lv::web::BrowserDiskReady(kept);
 
     lv::WebDevice device(OptionsOf(argc, argv));
     shown_device = &device;
     const lv::ProgramTable table = lv::web::PackagePrograms({kDefaultsFolder});
-    // Every machine's screen pictures are offered by the page (none is written to the folder).
-    const auto prepare = [&device](lv::Machine& machine) {
-      machine.SetPictureWriter(std::make_shared<lv::WebPictureWriter>(device));
-    };
+    // Every machine's screen pictures go to the folder, and so to the store.
+    const auto pictures = std::make_shared<lv::web::BrowserPictureWriter>(kFontFolder);
+    const auto prepare = [pictures](lv::Machine& machine) { machine.SetPictureWriter(pictures); };
     lv::TableHost host(device, files, table, {.current_dir = kProgramFolder}, prepare);
     for (;;) {
+      if (const std::optional<std::string> outside =
+              lv::web::DataPathOutside(*files, kProgramFolder)) {
+        lv::Machine machine(device, host, {.current_dir = kProgramFolder});
+        prepare(machine);
+        try {
+          RefuseDataPath(machine, *outside);
+        } catch (const lv::ProgramExit&) {
+        }
+        continue;
+      }
       std::string error;
       const int status = host.Run("LVSIMU", "", error);
       lv::Machine machine(device, host, {.current_dir = kProgramFolder});

@@ -595,60 +595,49 @@ function queueSound(samples, rate) {
 
 // --- files ----------------------------------------------------------------------------------
 
-// The program's folder can be read and written once the program has loaded it from IndexedDB
-// and copied the default settings in (it calls lvPage.diskReady). Until then the panel's
-// controls are off, and a file dropped waits: written sooner it would be lost, and its
-// write-back would remove from IndexedDB every file the folder did not hold yet.
+// The program's folder can be read and written once the program has loaded it from the
+// browser's store and copied the default settings in (it calls lvPage.diskReady). Until then
+// the panel's controls are off, and a file dropped waits: written sooner it would be lost.
 let diskIsReady;
 const diskReady = new Promise(resolve => diskIsReady = resolve);
 const diskControls = ['upload', 'save-settings', 'restore-settings'].map(
     id => document.getElementById(id));
 
-let diskKept = false;  // the folder was loaded from IndexedDB, and its changes go back there
-let keeping = null;    // the write to IndexedDB under way
-let keepAgain = false; // asked for while one was under way
+// The store is the site's own: named by the folder of the page's address (the origin is the
+// browser's part of the name), so two copies of the site on one host keep their own files.
+const STORE_NAME = 'lumavero ' + new URL('.', location.href).pathname;
 
-// Writes the program folder's changes to IndexedDB; resolves when they are there, to false when
-// they could not be written. Nothing is written when the folder was not loaded from there: its
-// write-back would remove what it lacks.
-function keepDisk() {
-  if (!diskKept) return Promise.resolve(true);
-  if (keeping) {
-    keepAgain = true;
-    return keeping;
+// Writes the folder's changes to the browser's store (and takes in other tabs'); resolves to
+// {kept, quota, reason}. A failure is said on the page, and the write is tried again at the
+// next chance.
+async function keepDisk(onlyPath) {
+  const result = await Module.lvStore.keep(onlyPath);
+  if (!result.kept && Module.lvStore.loaded()) {
+    say('The files could not be kept in this browser: ' + result.reason +
+        (result.quota ? '. Delete a database or a picture to make room.' : '.'));
   }
-  keeping = new Promise(resolve => FS.syncfs(false, error => {
-    if (error) say('The files could not be kept in this browser: ' + error);
-    resolve(!error);
-  })).then(kept => {
-    keeping = null;
-    if (keepAgain) {
-      keepAgain = false;
-      return keepDisk();
-    }
-    return kept;
-  });
-  return keeping;
+  return result;
 }
 
-// The .dbf files of the program folder and its folders, as [path, name] pairs.
-function databaseFiles(folder = PROGRAM_FOLDER) {
+// The files of the program folder and its folders whose names match `pattern`, as paths. Hidden
+// names (".", "..", a file being written) are none of the user's.
+function filesOf(pattern, folder = PROGRAM_FOLDER) {
   let found = [];
   for (const name of FS.readdir(folder)) {
-    if (name === '.' || name === '..') continue;
+    if (name.startsWith('.')) continue;
     const path = folder + '/' + name;
     const mode = FS.stat(path).mode;
-    if (FS.isDir(mode)) found = found.concat(databaseFiles(path));
-    else if (FS.isFile(mode) && /\.dbf$/i.test(name)) found.push(path);
+    if (FS.isDir(mode)) found = found.concat(filesOf(pattern, path));
+    else if (FS.isFile(mode) && pattern.test(name)) found.push(path);
   }
   return found.sort();
 }
 
 const links = new Map();  // path -> {stamp, url}: a download link per file, made again on change
 
-function listDatabases() {
-  const list = document.getElementById('databases');
-  const paths = databaseFiles();
+// A list of the panel: each file a download link and a button that deletes it.
+function listFiles(listId, paths, type, className, none) {
+  const list = document.getElementById(listId);
   const items = [];
   for (const path of paths) {
     const stat = FS.stat(path);
@@ -656,79 +645,98 @@ function listDatabases() {
     let link = links.get(path);
     if (!link || link.stamp !== stamp) {
       if (link) URL.revokeObjectURL(link.url);
-      const blob = new Blob([FS.readFile(path)], {type: 'application/x-dbf'});
+      const blob = new Blob([FS.readFile(path)], {type});
       link = {stamp, url: URL.createObjectURL(blob)};
       links.set(path, link);
     }
+    const shown = path.slice(PROGRAM_FOLDER.length + 1);
     const item = document.createElement('li');
     const anchor = document.createElement('a');
     anchor.href = link.url;
     anchor.download = path.slice(path.lastIndexOf('/') + 1);
-    anchor.textContent = path.slice(PROGRAM_FOLDER.length + 1);
-    anchor.className = 'database';
-    item.append(anchor, ' (' + stat.size + ' bytes)');
+    anchor.textContent = shown;
+    anchor.className = className;
+    const remove = document.createElement('button');
+    remove.type = 'button';
+    remove.className = 'delete';
+    remove.textContent = 'Delete';
+    remove.setAttribute('aria-label', 'Delete ' + shown);
+    remove.addEventListener('click', () => deleteFile(path, shown));
+    item.append(anchor, ' (' + stat.size + ' bytes) ', remove);
     items.push(item);
   }
-  for (const [path, link] of links) {
-    if (!paths.includes(path)) {
-      URL.revokeObjectURL(link.url);
-      links.delete(path);
-    }
-  }
   if (items.length === 0) {
-    const none = document.createElement('li');
-    none.className = 'none';
-    none.textContent = 'None yet: menu item A makes one.';
-    items.push(none);
+    const item = document.createElement('li');
+    item.className = 'none';
+    item.textContent = none;
+    items.push(item);
   }
   list.replaceChildren(...items);
 }
 
-// Names compared as the program compares them: ASCII letters without regard to case.
-function sameName(a, b) {
-  const upper = text => text.replace(/[a-z]/g, c => c.toUpperCase());
-  return upper(a) === upper(b);
-}
-
-// The entry of `folder` that the program takes for `name`: that very name, else one that differs
-// only in case (a folder first where a folder is wanted, then the lowest in byte order); null
-// when there is none.
-function entryOf(folder, name, wantFolder = false) {
-  const entries = FS.readdir(folder);
-  if (entries.includes(name)) return name;
-  const isFolder = entry => FS.isDir(FS.stat(folder + '/' + entry).mode);
-  const matches = entries.filter(entry => entry !== '.' && entry !== '..' && sameName(entry, name))
-                      .sort((a, b) => (wantFolder ? isFolder(b) - isFolder(a) : 0) ||
-                                      (a < b ? -1 : a > b ? 1 : 0));
-  return matches.length > 0 ? matches[0] : null;
-}
-
-// The folder where the program looks for databases: the folder part of the path that the
-// settings give them (line 1 of lvcfg.ini, to which the program adds the names), found as the
-// program finds it, where that is a folder of the program folder; else the program folder.
-function databaseFolder() {
-  try {
-    const settings = new TextDecoder('latin1').decode(FS.readFile(PROGRAM_FOLDER + '/lvcfg.ini'));
-    const dataPath = settings.split(/\r?\n/)[0];
-    const folderPart = dataPath.slice(0, Math.max(dataPath.lastIndexOf('\\'),
-                                                  dataPath.lastIndexOf('/')) + 1);
-    const parts = folderPart.split(/[\\/]/).filter(part => part !== '' && part !== '.');
-    if (/^[\\/]/.test(folderPart) || folderPart.includes(':') || parts.includes('..'))
-      return PROGRAM_FOLDER;
-    let folder = PROGRAM_FOLDER;
-    for (const part of parts) {
-      const entry = entryOf(folder, part, true);
-      if (entry === null || !FS.isDir(FS.stat(folder + '/' + entry).mode)) return PROGRAM_FOLDER;
-      folder += '/' + entry;
+// The panel's lists of files: the databases and the screen pictures.
+function listDatabases() {
+  const databases = filesOf(/\.dbf$/i);
+  const pictures = filesOf(/^SCREEN\d+\.PNG$/i);
+  listFiles('databases', databases, 'application/x-dbf', 'database',
+            'None yet: menu item A makes one.');
+  listFiles('pictures', pictures, 'image/png', 'picture', 'F12 takes one.');
+  for (const [path, link] of links) {
+    if (!databases.includes(path) && !pictures.includes(path)) {
+      URL.revokeObjectURL(link.url);
+      links.delete(path);
     }
-    return folder;
-  } catch (e) {
-    return PROGRAM_FOLDER;
   }
 }
 
+// Deletes a file of the folder, in every tab, once the user says so: it frees its room in the
+// store at once.
+async function deleteFile(path, shown) {
+  if (!confirm('Delete ' + shown + '? It cannot be brought back.')) return;
+  try {
+    FS.unlink(path);
+  } catch (e) {
+    // Gone already (another tab deleted it).
+  }
+  const result = await keepDisk();
+  showFolder();
+  if (result.kept) say(shown + ' is deleted.');
+}
+
+// The program's own rules for names (DOS names: letters in any case), asked of the program
+// through its exported functions. Its strings are passed in memory allocated for the call (the
+// runtime's ccall cannot be used: it takes the program's waiting for a key for a call of its own
+// that has not returned yet).
+function askProgram(name, ...texts) {
+  const pointers = texts.map(text => {
+    const size = lengthBytesUTF8(text) + 1;
+    const pointer = Module._malloc(size);
+    stringToUTF8(text, pointer, size);
+    return pointer;
+  });
+  try {
+    return UTF8ToString(Module['_' + name](...pointers));
+  } finally {
+    pointers.forEach(pointer => Module._free(pointer));
+  }
+}
+
+// The folder where the program looks for databases: the data path's folder of lvcfg.ini where
+// that is a folder of the program folder, else the program folder.
+function databaseFolder() {
+  return askProgram('lv_web_database_folder') || PROGRAM_FOLDER;
+}
+
+// The entry of `folder` that the program takes for `name` (that name in any case), or null.
+function entryOf(folder, name) {
+  const path = askProgram('lv_web_host_path', folder, name);
+  if (!path || !FS.analyzePath(path).exists) return null;
+  return path.slice(path.lastIndexOf('/') + 1);
+}
+
 // Adds a database file to the folder where the program looks for them. A database of that
-// name (in any case) is replaced only when the user says so.
+// name (in any case) is replaced only when the user says so. A file the browser's store does
+// not take (for want of room) is not added: the panel says why.
 async function upload(file) {
   if (!/\.dbf$/i.test(file.name)) {
     say(file.name + ' is not a .dbf file.');
@@ -758,9 +766,21 @@ async function upload(file) {
         return;
       }
     }
-    FS.writeFile(folder + '/' + (existing ?? name), bytes);
+    const path = folder + '/' + (existing ?? name);
+    // Written beside, then renamed: an earlier file of that name stays whole until the new one
+    // is kept.
+    const beside = folder + '/.' + (existing ?? name) + '.upload.tmp';
+    FS.writeFile(beside, bytes);
+    const kept = await Module.lvStore.keep(beside);
+    if (!kept.kept && Module.lvStore.holds(beside)) {
+      FS.unlink(beside);
+      say(file.name + ' was not kept: ' + kept.reason + '.' +
+          (kept.quota ? ' Delete a database or a picture to make room, then add it again.' : ''));
+      return;
+    }
+    FS.rename(beside, path);
     await keepDisk();
-    listDatabases();
+    showFolder();
     say((existing !== null ? existing + ' replaced' : name + ' added') +
         ': menu item E lists it.');
   } catch (error) {
@@ -821,8 +841,8 @@ function showSettings() {
   }
 }
 
-// The panel shows the folder again, and writes it back, only when what it holds changed: the
-// path, size and time of change of each entry tell that at little cost.
+// The panel shows the folder again only when what it holds changed: the path, size and time of
+// change of each entry tell that at little cost.
 let folderShown = null;  // the stamp of the folder as the panel last showed it
 
 function folderStamp(folder = PROGRAM_FOLDER) {
@@ -837,14 +857,11 @@ function folderStamp(folder = PROGRAM_FOLDER) {
   return stamp;
 }
 
+// Shows the folder again where it changed.
 function showFolder() {
   const stamp = folderStamp();
   if (stamp === folderShown) return;
   folderShown = stamp;
-  // A write-back that failed is tried again at the next chance.
-  keepDisk().then(kept => {
-    if (!kept) folderShown = null;
-  });
   listDatabases();
   showSettings();
 }
@@ -856,8 +873,8 @@ function latin1Bytes(text) {
 async function restartWith(write) {
   await diskReady;
   write();
-  await keepDisk();
-  location.reload();
+  const result = await keepDisk();
+  if (result.kept || !Module.lvStore.loaded()) location.reload();
 }
 
 document.getElementById('save-settings').addEventListener('click', () => restartWith(() => {
@@ -873,28 +890,12 @@ document.getElementById('restore-settings').addEventListener('click', () => rest
 
 // --- pictures ---------------------------------------------------------------------------------
 
-let pictureCount = 0;
-
-function offerPicture(rgba, width, height) {
-  const picture = document.createElement('canvas');
-  picture.width = width;
-  picture.height = height;
-  picture.getContext('2d').putImageData(
-      new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
-  const name = 'screen-' + ++pictureCount + '.png';
-  picture.toBlob(blob => {
-    const list = document.getElementById('pictures');
-    list.querySelector('.none')?.remove();
-    const item = document.createElement('li');
-    const anchor = document.createElement('a');
-    anchor.href = URL.createObjectURL(blob);
-    anchor.download = name;
-    anchor.textContent = name;
-    anchor.className = 'picture';
-    item.append(anchor);
-    list.prepend(item);
-    say('A picture of the screen: ' + name + ' (in the panel).');
-  }, 'image/png');
+// A screen picture is a file of the folder (SCREENnn.PNG), listed with the databases' panel.
+function pictureKept(name, kept) {
+  showFolder();
+  say(kept ? 'A picture of the screen: ' + name + ' (in the panel).'
+           : 'The picture ' + name + ' was not kept: the browser\'s storage for this site is ' +
+             'full or refused it. Delete a database or a picture to make room.');
 }
 
 // --- what the program calls ---------------------------------------------------------------------
@@ -972,7 +973,6 @@ const lvPage = {
   },
   // The program's folder is loaded (`kept`), or it could not be and is this session's own.
   diskReady(kept) {
-    diskKept = kept;
     if (!kept) {
       const lost = 'The files kept in this browser could not be read: nothing is kept in it ' +
                    'this time.';
@@ -986,14 +986,18 @@ const lvPage = {
   // The program waits for a key.
   idle() {
     showFolder();
+    keepDisk();
+  },
+  // Another tab changed the folder.
+  folderChanged() {
+    showFolder();
   },
   // What the program has open ("" for nothing), named in the tab's title beside the program.
   setTitle(subject) {
     document.title = subject ? 'LVSIMU \u2014 ' + subject : PAGE_TITLE;
   },
-  keepDisk,
   queueSound,
-  offerPicture,
+  pictureKept,
 };
 
 // For tests: the screen the page shows, as the scripted runner's snapshot, and the sound.
@@ -1039,8 +1043,14 @@ function programStopped(what) {
   else say('The program stopped: ' + what + '. Reload the page to start again.');
 }
 
+// The site names its files by their content's hash (the build does): the program's wasm file
+// is named in the page's head. A page served from the source folder has the plain name.
+const WASM_FILE = document.querySelector('meta[name="lumavero-wasm"]')?.content;
+
 var Module = {
   lvPage,
+  lvStoreName: STORE_NAME,
+  locateFile: (name, prefix) => prefix + (name === 'lumavero.wasm' && WASM_FILE ? WASM_FILE : name),
   arguments: programArguments,
   printErr: text => console.error(text),
   onAbort: programStopped,
@@ -1048,6 +1058,11 @@ var Module = {
 
 // From a disk the browser fetches no program: say so at once rather than after it tried.
 if (location.protocol === 'file:') sayProblem(SERVE);
+
+// The service worker keeps the site for use without the network (sw.js). A page opened from a
+// disk has none, nor one whose browser refuses it (private windows of some browsers).
+if ('serviceWorker' in navigator && location.protocol !== 'file:')
+  navigator.serviceWorker.register('sw.js').catch(error => console.warn('no offline use:', error));
 
 fitScreen();
 canvas.focus();

@@ -16,7 +16,10 @@ const clockTicks = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'
 function sizes() {
   let raw = 0;
   let gzip = 0;
-  for (const name of ['lumavero.wasm', 'lumavero.js']) {
+  // The program's files, named by their content's hash (lumavero.HASH.wasm).
+  const program = fs.readdirSync(siteDir).filter(name => /^lumavero\.[0-9a-f]+\.(wasm|js)$/.test(name));
+  if (program.length !== 2) throw new Error('the site has no program: ' + siteDir);
+  for (const name of program) {
     const bytes = fs.readFileSync(path.join(siteDir, name));
     raw += bytes.length;
     gzip += zlib.gzipSync(bytes, {level: 9}).length;

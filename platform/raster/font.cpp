@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 
 #include "platform/cp437.h"
 
@@ -228,12 +229,13 @@ std::optional<FontSet> LoadPlainFontSet(const std::string& folder, std::string& 
   const FontReader read = [](const std::string& path) -> std::optional<std::string> {
     // A console font is a few kilobytes: a cap keeps a wrong file from filling the memory.
     constexpr std::size_t kMaxFontBytes = std::size_t{8} << 20;
-    std::ifstream in(path, std::ios::binary);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
+                                                             &std::fclose);
     if (!in) return std::nullopt;
     std::string bytes;
     char buffer[16384];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, in.get())) {
+      bytes.append(buffer, got);
       if (bytes.size() > kMaxFontBytes) return std::nullopt;
     }
     return bytes;

@@ -73,3 +73,18 @@ for (const c of cases) {
     assert.ok(native.files.has('out/events.log'));
   });
 }
+
+// An output folder that cannot be made is the same usage error for both runners.
+for (const out of ['/dev/null']) {
+  test(`--out ${out} ends both runners alike`, async () => {
+    const statuses = [];
+    for (const runner of [nativeRunner, nodeRunner]) {
+      const dir = sampleFolder();
+      const run = await runScripted(runner, ['--out', out, 'lvsimu'], dir, '{Esc}');
+      statuses.push(run.status);
+      fs.rmSync(dir, {recursive: true, force: true});
+    }
+    assert.equal(statuses[1], statuses[0]);
+    assert.equal(statuses[0], 2);
+  });
+}

@@ -163,11 +163,13 @@ test('a file dropped before the program is loaded waits for its folder, and keep
 
   // The page again, its program held back until a second file is dropped.
   page = await context.newPage();
+  // The program's script from the network, where it can be held (not from the offline cache).
+  await page.setBypassServiceWorker(true);
   await page.setRequestInterception(true);
   let release;
   const held = new Promise(resolve => release = resolve);
   page.on('request', async request => {
-    if (request.url().endsWith('/lumavero.js')) await held;
+    if (/\/lumavero\.[0-9a-f]+\.js$/.test(request.url())) await held;
     request.continue();
   });
   const errors = [];
@@ -266,7 +268,7 @@ test('an upload goes to the settings\' folder in any case; one of a name there r
   await context.close();
 });
 
-test('a plot is drawn on the graphics screen, and F12 offers it as a PNG', async () => {
+test('a plot is drawn on the graphics screen, and F12 keeps it as a PNG', async () => {
   const page = await openPage();
   await typeKeys(page, 'c{Enter}');
   const plot = await waitForScreen(page, snap => snap.mode !== 0 &&
@@ -285,7 +287,7 @@ test('a plot is drawn on the graphics screen, and F12 offers it as a PNG', async
     const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
     return {name: link.download, bytes: [...bytes.slice(0, 24)]};
   });
-  assert.equal(png.name, 'screen-1.png');
+  assert.equal(png.name, 'SCREEN01.PNG');
   const header = Buffer.from(png.bytes);
   assert.ok(header.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])));
   assert.deepEqual([header.readUInt32BE(16), header.readUInt32BE(20)], [640, 400]);
@@ -411,12 +413,14 @@ test('when LVSIMU ends, a key starts it again', async () => {
 
 test('a key wait writes the folder back only when it changed', async () => {
   const page = await openPage();
+  // The settings copied in at the start are kept first (the write-back of the menu's key wait).
+  await page.evaluate(() => Module.lvStore.keep());
   await page.evaluate(() => {
     window.writeBacks = 0;
-    const syncfs = FS.syncfs;
-    FS.syncfs = (populate, done) => {
-      if (!populate) ++writeBacks;
-      return syncfs(populate, done);
+    const transaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function(names, mode, ...rest) {
+      if (mode === 'readwrite') ++writeBacks;
+      return transaction.call(this, names, mode, ...rest);
     };
   });
   await typeKeys(page, '{Down}{Up}{Esc}');
@@ -429,13 +433,13 @@ test('a key wait writes the folder back only when it changed', async () => {
   await page.close();
 });
 
-test('F12 on the closing screen offers its picture, as on every screen', async () => {
+test('F12 on the closing screen keeps its picture, as on every screen', async () => {
   const page = await openPage();
   await typeKeys(page, '{Esc}');
   await waitForScreen(page, 'Press any key to start LVSIMU again.');
   await typeKeys(page, '{F12}');
   await page.waitForFunction(() => document.querySelector('#pictures a.picture'));
   const written = await page.evaluate(() => FS.readdir('/lumavero'));
-  assert.deepEqual(written.filter(name => /screen/i.test(name)), []);
+  assert.deepEqual(written.filter(name => /screen/i.test(name)), ['SCREEN01.PNG']);
   await page.close();
 });

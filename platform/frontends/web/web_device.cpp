@@ -35,9 +35,6 @@ EM_JS(void, lv_web_idle, (), {
 EM_JS(void, lv_web_present, (const std::uint8_t* rgba, int width, int height), {
   Module.lvPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
-EM_JS(void, lv_web_picture, (const std::uint8_t* rgba, int width, int height), {
-  Module.lvPage.offerPicture(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
-});
 // What the program has open, UTF-8 ("" for nothing).
 EM_JS(void, lv_web_title, (const char* subject), {
   Module.lvPage.setTitle(UTF8ToString(subject));
@@ -177,25 +174,12 @@ void WebDevice::SetTitle(std::string_view subject) {
   lv_web_title(cp437::ToUtf8(*title_).c_str());
 }
 
-void WebDevice::OfferPicture(const Screen& screen) {
-  raster::Frame frame;
-  raster::RenderFrame(screen, fonts_, frame);
-  std::vector<std::uint8_t> rgba;
-  ToRgba(frame, rgba);
-  lv_web_picture(rgba.data(), frame.width, frame.height);
-}
-
 const std::string& WebDevice::ShownJson() {
   if (shown_json_stale_) {
     shown_json_ = shown_.Json();
     shown_json_stale_ = false;
   }
   return shown_json_;
-}
-
-void WebPictureWriter::Save(const Screen& screen, FileSystem& /*files*/,
-                            const std::string& /*folder*/) {
-  device_.OfferPicture(screen);
 }
 
 }  // namespace lv

@@ -49,8 +49,6 @@ class WebDevice : public Device {
   // The tab's title names what the program has open, as a window's title does.
   void SetTitle(std::string_view subject) override;
 
-  // The screen as the page would show it, offered to the user as a picture.
-  void OfferPicture(const Screen& screen);
   // The screen last shown, as a snapshot's JSON (for the page's tests).
   const std::string& ShownJson();
 
@@ -70,16 +68,6 @@ class WebDevice : public Device {
   double last_yield_ = 0;
   std::optional<double> ticks_origin_;  // when the tick count was first read
   std::optional<std::string> title_;    // the subject last named in the title
-};
-
-// Screen pictures offered as PNG downloads by the page (nothing is written to the folder).
-class WebPictureWriter : public PictureWriter {
- public:
-  explicit WebPictureWriter(WebDevice& device) : device_(device) {}
-  void Save(const Screen& screen, FileSystem& files, const std::string& folder) override;
-
- private:
-  WebDevice& device_;
 };
 
 }  // namespace lv

@@ -6,15 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string_view>
 
 #include "platform/errors.h"
@@ -281,34 +281,78 @@ std::optional<pid_t> WriterOf(const std::string& entry, const std::string& name)
     const char c = middle[i];
     if (i < dot ? !(c >= '0' && c <= '9') : i > dot && !IsLetterOrDigit(c)) return std::nullopt;
   }
-  return static_cast<pid_t>(std::stol(middle.substr(0, dot)));
+  long pid = 0;  // at most nine digits: always fits
+  std::from_chars(middle.data(), middle.data() + dot, pid);
+  return static_cast<pid_t>(pid);
+}
+
+// The whole of a small file that the host makes up as it is read (a /proc file, whose size says
+// nothing); nothing when it cannot be opened.
+std::optional<std::string> ReadWhole(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// The next blank-separated word of `text` from `pos` on, moving `pos` past it; empty at the end.
+std::string_view NextWord(std::string_view text, std::size_t& pos) {
+  constexpr std::string_view kBlanks = " \t\n\r\f\v";
+  const std::size_t start = text.find_first_not_of(kBlanks, pos);
+  if (start == std::string_view::npos) {
+    pos = text.size();
+    return {};
+  }
+  const std::size_t end = std::min(text.find_first_of(kBlanks, start), text.size());
+  pos = end;
+  return text.substr(start, end - start);
+}
+
+// A whole word as a number; nothing when it is not one.
+template <typename Number>
+std::optional<Number> WordNumber(std::string_view word) {
+  Number value{};
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (word.empty() || error != std::errc{} || end != word.data() + word.size()) return std::nullopt;
+  return value;
 }
 
 // When the process `pid` started, in seconds of the real-time clock; nothing where the host does
 // not tell.
 std::optional<double> ProcessStart(pid_t pid) {
-  std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat_file, line)) return std::nullopt;
+  const std::optional<std::string> stat_file = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat_file) return std::nullopt;
+  const std::string_view line = std::string_view(*stat_file).substr(0, stat_file->find('\n'));
   // The command name in parentheses may hold blanks; the fields after it are plain. The start
   // time is the 22nd field: 19 fields (from the 3rd on) come between.
   const std::size_t name_end = line.rfind(')');
-  if (name_end == std::string::npos) return std::nullopt;
-  std::istringstream fields(line.substr(name_end + 1));
-  std::string field;
-  for (int i = 0; i < 19 && fields >> field; ++i) {
-  }
-  unsigned long long ticks_after_boot = 0;
-  if (!(fields >> ticks_after_boot)) return std::nullopt;
-  std::ifstream system_stat("/proc/stat");
-  for (std::string key; system_stat >> key;) {
-    if (key == "btime") {
-      long long boot = 0;
-      if (!(system_stat >> boot)) return std::nullopt;
-      return static_cast<double>(boot) +
-             static_cast<double>(ticks_after_boot) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    }
-    system_stat.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  if (name_end == std::string_view::npos) return std::nullopt;
+  std::size_t pos = name_end + 1;
+  for (int i = 0; i < 19; ++i) NextWord(line, pos);
+  const std::optional<unsigned long long> ticks_after_boot =
+      WordNumber<unsigned long long>(NextWord(line, pos));
+  if (!ticks_after_boot) return std::nullopt;
+  const std::optional<std::string> system_stat = ReadWhole("/proc/stat");
+  if (!system_stat) return std::nullopt;
+  const std::string_view text = *system_stat;
+  for (std::size_t line_start = 0; line_start < text.size();) {
+    const std::size_t line_end = std::min(text.find('\n', line_start), text.size());
+    const std::string_view stat_line = text.substr(line_start, line_end - line_start);
+    line_start = line_end + 1;
+    std::size_t word_pos = 0;
+    if (NextWord(stat_line, word_pos) != "btime") continue;
+    const std::optional<long long> boot = WordNumber<long long>(NextWord(stat_line, word_pos));
+    if (!boot) return std::nullopt;
+    return static_cast<double>(*boot) +
+           static_cast<double>(*ticks_after_boot) / static_cast<double>(::sysconf(_SC_CLK_TCK));
   }
   return std::nullopt;
 }

@@ -1,7 +1,6 @@
-// A file of the browser's disk made to reach the medium (fsync) is kept through the page, which
-// writes the disk's changes to IndexedDB one write-back at a time, and none at all when the
-// disk could not be loaded. (By default each fsync would write the whole folder back at once,
-// beside the page's own write-backs, and even over what could not be read.)
+// A file of the browser's disk made to reach the medium (fsync) is written to the browser's
+// store at once, and the program waits until it is there: a store that refuses it for want of
+// room makes the sync fail as a full disk does (ENOSPC), any other refusal as an I/O error.
 // Emscripten expands the macros in triple braces before this is JavaScript: no formatter may
 // touch them.
 // clang-format off
@@ -11,10 +10,11 @@ mergeInto(LibraryManager.library, {
   fd_sync: function(fd) {
     var stream = FS.getStream(fd);
     if (!stream) return {{{ cDefine('EBADF') }}};
-    if (!stream.node.mount.type.syncfs) return 0;  // a file in memory only: nothing to keep
+    var store = Module.lvStore;
+    if (!stream.path || !store.holds(stream.path)) return 0;  // in memory only: nothing to keep
     return Asyncify.handleSleep(function(wakeUp) {
-      Module.lvPage.keepDisk().then(function(kept) {
-        wakeUp(kept ? 0 : {{{ cDefine('EIO') }}});
+      store.keep(stream.path).then(function(result) {
+        wakeUp(result.kept ? 0 : result.quota ? {{{ cDefine('ENOSPC') }}} : {{{ cDefine('EIO') }}});
       });
     });
   },
