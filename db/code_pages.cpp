@@ -40,7 +40,7 @@ bool IsDoubleByte(int page) { return page == 932 || page == 936 || page == 949 |
 
 // The screen codes of each table's upper half, worked out once.
 const std::vector<std::array<std::uint8_t, 128>>& ScreenCodes() {
-  static const std::vector<std::array<std::uint8_t, 128>> codes = [] {
+  static const std::vector<std::array<std::uint8_t, 128>> kCodes = [] {
     std::vector<std::array<std::uint8_t, 128>> all;
     for (const CodePageTable& table : kTables) {
       std::array<std::uint8_t, 128> screen{};
@@ -55,7 +55,7 @@ const std::vector<std::array<std::uint8_t, 128>>& ScreenCodes() {
     }
     return all;
   }();
-  return codes;
+  return kCodes;
 }
 
 }  // namespace

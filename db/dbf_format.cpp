@@ -384,7 +384,7 @@ char* HundredthsText(float value, char* end) {
   const float magnitude = std::fabs(value);
   if (!(magnitude < 10000.0f)) return nullptr;
   // Any rounding will do here: the test below accepts only the exact hundredths.
-  const auto hundredths = static_cast<std::int32_t>(magnitude * 100.0 + 0.5);
+  const auto hundredths = static_cast<std::int32_t>(std::lround(magnitude * 100.0));
   if (static_cast<float>(hundredths) / 100.0f != magnitude) return nullptr;
   char* p = end;
   std::int32_t whole = hundredths / 100;
@@ -417,7 +417,7 @@ void PutFieldText(float value, int width, char* out) {
     return;
   }
   const std::string text = NumberTextWithin(value, width);
-  std::memcpy(out, text.data(), text.size());
+  text.copy(out, text.size());  // a field is blank-filled, never terminated
   std::memset(out + text.size(), ' ', size - text.size());
 }
 

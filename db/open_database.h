@@ -32,7 +32,7 @@ class CurrentDatabaseState {
   // The chosen database is open on kDatabaseChannel, with this description.
   void Opened(DatabaseInfo info, FieldTable fields) {
     open_ = true;
-    info_ = std::move(info);
+    info_ = info;
     fields_ = std::move(fields);
   }
   // A generated database takes the name; nothing is open (its writing closes every file).

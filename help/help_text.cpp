@@ -12,39 +12,6 @@ namespace {
 constexpr char kEndOfFile = 26;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The code point of the UTF-8 sequence at `text[i]` and its length, when it is a valid one
-// (shortest form, no surrogates, at most U+10FFFF).
-std::optional<std::pair<char32_t, std::size_t>> DecodeAt(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = 0;
-  char32_t smallest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    smallest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (i + length > text.size()) return std::nullopt;
-  char32_t code_point = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto byte = static_cast<unsigned char>(text[i + k]);
-    if (!IsContinuation(byte)) return std::nullopt;
-    code_point = (code_point << 6) | (byte & 0x3F);
-  }
-  if (code_point < smallest || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF))
-    return std::nullopt;
-  return std::make_pair(code_point, length);
-}
-
 // One line of code page 437 text with its tabs expanded and control characters blanked.
 std::string LaidOutLine(std::string_view cp437_line) {
   std::string line;
@@ -69,15 +36,12 @@ std::string ToCodePage437(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t i = 0;
   while (i < utf8.size()) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    if (byte < 0x80) {
-      out += static_cast<char>(byte);
-      ++i;
-    } else if (const auto decoded = DecodeAt(utf8, i)) {
-      out += static_cast<char>(cp437::FromUnicode(decoded->first).value_or('?'));
-      i += decoded->second;
+    if (const cp437::Utf8Char c = cp437::DecodeUtf8At(utf8, i); c.code_point) {
+      out += static_cast<char>(cp437::FromUnicode(*c.code_point).value_or('?'));
+      i += c.length;
     } else {
-      out += static_cast<char>(byte);
+      // Bytes that are no UTF-8 are a file written on the PC: each is its own code.
+      out += utf8[i];
       ++i;
     }
   }

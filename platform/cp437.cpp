@@ -29,13 +29,13 @@ constexpr std::u32string_view kGlyphs =
 static_assert(kGlyphs.size() == 256, "one glyph per code");
 
 const std::map<char32_t, std::uint8_t>& ReverseMap() {
-  static const std::map<char32_t, std::uint8_t> reverse = [] {
+  static const std::map<char32_t, std::uint8_t> kReverse = [] {
     std::map<char32_t, std::uint8_t> m;
     for (int code = 255; code >= 1; --code) m[kGlyphs[code]] = static_cast<std::uint8_t>(code);
     m[U' '] = ' ';
     return m;
   }();
-  return reverse;
+  return kReverse;
 }
 
 }  // namespace
@@ -81,27 +81,58 @@ std::string ToUtf8(const std::string& cp437_text) {
   return out;
 }
 
-std::vector<char32_t> Utf8CodePoints(std::string_view utf8) {
-  std::vector<char32_t> out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i++]);
-    const int extra = lead < 0x80           ? 0
-                      : (lead >> 5) == 0x6  ? 1
-                      : (lead >> 4) == 0xE  ? 2
-                      : (lead >> 3) == 0x1E ? 3
-                                            : -1;
-    if (extra < 0) continue;
-    char32_t cp = extra == 0 ? lead : (lead & (0x3F >> extra));
-    int k = 0;
-    for (; k < extra && i < utf8.size(); ++k, ++i) {
-      const auto next = static_cast<unsigned char>(utf8[i]);
-      if ((next & 0xC0) != 0x80) break;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    if (k == extra) out.push_back(cp);
+Utf8Char DecodeUtf8At(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) return {lead, 1};
+  // The sequence's length, and the range of its second byte: the range leaves out the second
+  // bytes that would make an overlong form (after E0, F0), a surrogate (after ED) or a code
+  // point beyond U+10FFFF (after F4), so every invalid sequence is found by its first bytes.
+  std::size_t length = 0;
+  unsigned char second_low = 0x80;
+  unsigned char second_high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) second_low = 0xA0;
+    if (lead == 0xED) second_high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) second_low = 0x90;
+    if (lead == 0xF4) second_high = 0x8F;
+  } else {
+    return {std::nullopt, 1};
   }
-  return out;
+  char32_t code_point = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if (at + k >= text.size()) return {std::nullopt, k, true};
+    const auto next = static_cast<unsigned char>(text[at + k]);
+    const unsigned char low = k == 1 ? second_low : 0x80;
+    const unsigned char high = k == 1 ? second_high : 0xBF;
+    if (next < low || next > high) return {std::nullopt, k};
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  return {code_point, length};
+}
+
+Utf8Text DecodeUtf8(std::string_view utf8, Utf8Mode mode) {
+  Utf8Text text;
+  text.code_points.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Utf8Char c = DecodeUtf8At(utf8, at);
+    if (c.code_point) {
+      text.code_points.push_back(*c.code_point);
+    } else if (mode == Utf8Mode::kStrict) {
+      text.invalid_at = at;
+      break;
+    }
+    at += c.length;
+  }
+  return text;
+}
+
+std::vector<char32_t> Utf8CodePoints(std::string_view utf8) {
+  return DecodeUtf8(utf8, Utf8Mode::kSkipInvalid).code_points;
 }
 
 std::string FromUtf8(std::string_view utf8) {

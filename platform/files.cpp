@@ -58,7 +58,7 @@ std::string WriteNewFile(FileSystem& fs, const std::string& folder,
                          const std::function<std::string(int)>& name_of, int first,
                          std::string_view bytes) {
   for (int number = first;; ++number) {
-    const std::string name = name_of(number);
+    std::string name = name_of(number);
     const std::string host_path = JoinHostPath(folder, name);
     std::unique_ptr<FileHandle> file;
     try {
@@ -106,13 +106,11 @@ std::string MatchPart(FileSystem& fs, const std::string& dir, std::string_view p
   for (const DirectoryEntry& entry : entries) {
     if (entry.name == part) return entry.name;
     if (!SameIgnoringCase(entry.name, part)) continue;
-    if (best == nullptr) {
-      best = &entry;
-    } else if (want_folder && entry.is_directory != best->is_directory) {
-      if (entry.is_directory) best = &entry;
-    } else if (entry.name < best->name) {
-      best = &entry;
-    }
+    // Of several that match, a folder where one is wanted, else the first name in byte order.
+    const bool better = best == nullptr || (want_folder && entry.is_directory != best->is_directory
+                                                ? entry.is_directory
+                                                : entry.name < best->name);
+    if (better) best = &entry;
   }
   return best != nullptr ? best->name : std::string(part);
 }

@@ -27,8 +27,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The C locale, made once: the decimal point of number texts is always ".".
 locale_t CLocale() {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return c_locale;
+  static const locale_t kCLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return kCLocale;
 }
 
 // The value of digits with at most one point and an exponent ("12.5e-3"), correctly rounded:
@@ -242,6 +242,25 @@ void Random::Seed(std::uint64_t seed) {
   // The generator must never start from the all-zero state.
   if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;
   draws_ = 0;
+}
+
+Random Random::AtState(const std::array<std::uint32_t, 4>& state) {
+  Random random;
+  for (std::size_t i = 0; i < state.size(); ++i) random.s_[i] = state[i];
+  random.draws_ = 0;
+  return random;
+}
+
+Random Random::Drawing(std::uint32_t next_bits) {
+  // NextBits gives rotl(s1 * 5, 7) * 9 of the state before it; each step can be undone: 9 and 5
+  // are odd, so they have inverses modulo 2^32.
+  constexpr std::uint32_t kInverseOf9 = 0x38E38E39;
+  constexpr std::uint32_t kInverseOf5 = 0xCCCCCCCD;
+  static_assert(kInverseOf9 * 9u == 1u && kInverseOf5 * 5u == 1u);
+  const std::uint32_t rotated = next_bits * kInverseOf9;
+  const std::uint32_t s1 = ((rotated >> 7) | (rotated << 25)) * kInverseOf5;
+  // The other words only shape the draws after it; none is zero, so neither is the state.
+  return AtState({0x9E3779B9u, s1, 0x7F4A7C15u, 0x85EBCA6Bu});
 }
 
 }  // namespace lv

@@ -1,6 +1,7 @@
 // Numbers as the programs print and read them, rounding, and the random generator.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -56,6 +57,11 @@ class Random {
  public:
   explicit Random(std::uint64_t seed = 0) { Seed(seed); }
   void Seed(std::uint64_t seed);
+  // The generator at a chosen state, no draws counted. Pre: the state is not all zero.
+  static Random AtState(const std::array<std::uint32_t, 4>& state);
+  // A generator whose next NextBits() gives `bits`: a rare draw (an exact 0, one half) made at
+  // once instead of searched for among millions.
+  static Random Drawing(std::uint32_t next_bits);
   // Inline: the simulations and data-set generation draw millions of values.
   std::uint32_t NextBits() {
     const std::uint32_t result = Rotl(s_[1] * 5, 7) * 9;

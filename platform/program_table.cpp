@@ -57,6 +57,7 @@ int TableHost::RunCommand(const std::string& line, const CommandIo& /*io*/) {
   const TableProgram* program = table_.Find(words[0]);
   if (program == nullptr) return kCommandNotFound;
   std::vector<const char*> argv;
+  argv.reserve(words.size());
   for (const std::string& word : words) argv.push_back(word.c_str());
   const std::string tail = CommandTail(static_cast<int>(argv.size()), argv.data());
   // What went wrong inside is the command's business: its status says it failed.

@@ -223,9 +223,8 @@ MenuSelection LvSimu::MenuSelect() {
     const MenuKey effect = MenuKeyEffect(machine.WaitKey(), MenuChoice, MenuItems);
     if (effect.kind == MenuKey::Kind::kChoice) {
       // The help key leaves no item remembered: the menu opens on the first one again.
-      MenuChoice = effect.selection.kind == MenuSelection::Kind::kHelp
-                       ? 0
-                       : static_cast<std::int16_t>(effect.selection.item);
+      MenuChoice = static_cast<std::int16_t>(
+          effect.selection.kind == MenuSelection::Kind::kHelp ? 0 : effect.selection.item);
       return effect.selection;
     }
     if (effect.kind == MenuKey::Kind::kMove) {

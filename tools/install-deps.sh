@@ -37,6 +37,7 @@ test_packages=(
                                           # (gdal-bin and r-cran-foreign are read there too
                                           # when installed; too large to install by default)
   clang                                   # the fuzz target (libFuzzer)
+  clang-format clang-tidy                 # tools/tidy.sh: the format and tidy checks
   debootstrap                             # the packages installed into a fresh Debian root
   emscripten node-acorn                   # the browser version (acorn: emscripten's optimiser)
   chromium                                # the browser version's tests (headless)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: in the normal build and in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer; checks the installed programs and the Debian
-# packages; and the browser version's tests.
+# AddressSanitizer and UndefinedBehaviorSanitizer; checks the format and clang-tidy's checks,
+# the installed programs and the Debian packages; and the browser version's tests.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh"
@@ -11,6 +11,9 @@ cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLV_
   -DLV_BUILD_BENCH=ON
 cmake --build "$top/build" -j "$jobs"
 (cd "$top/build" && ctest --output-on-failure -j "$jobs")
+
+# The C++ files as .clang-format writes them, and clang-tidy's checks (.clang-tidy) clean.
+"$top/tools/tidy.sh" "$top/build"
 
 # Installed as a user installs it: into a temporary prefix, run from an empty folder; then the
 # Debian packages, built twice to show they are reproducible, checked by lintian, and (as root)

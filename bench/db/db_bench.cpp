@@ -224,6 +224,7 @@ int main() {
     const int header_length = 32 * kFields + 33;
     const int record_length = 1 + 10 * kFields;
     std::vector<std::string> formatted;
+    formatted.reserve(static_cast<std::size_t>(records));
     for (int r = 0; r < records; ++r) {
       formatted.push_back(file_bytes.substr(
           static_cast<std::size_t>(header_length + r * record_length), record_length));

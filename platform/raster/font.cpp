@@ -55,23 +55,6 @@ void MapAsCodePage437(PsfFont& font) {
     font.glyph_of.emplace(cp437::ToUnicode(static_cast<std::uint8_t>(code)), code);
 }
 
-// Decodes one UTF-8 character at `at`, moving past it; U+FFFD for a malformed byte.
-char32_t NextUtf8(std::string_view text, std::size_t& at) {
-  std::uint8_t lead = Byte(text, at++);
-  int extra = lead < 0x80           ? 0
-              : (lead >> 5) == 0x6  ? 1
-              : (lead >> 4) == 0xE  ? 2
-              : (lead >> 3) == 0x1E ? 3
-                                    : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int i = 0; i < extra; ++i) {
-    if (at >= text.size() || (Byte(text, at) & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (Byte(text, at++) & 0x3F);
-  }
-  return cp;
-}
-
 std::optional<PsfFont> DecodePsf1(std::string_view bytes) {
   if (bytes.size() < kPsf1HeaderSize) return std::nullopt;
   const std::uint8_t mode = Byte(bytes, 2);
@@ -137,8 +120,10 @@ std::optional<PsfFont> DecodePsf2(std::string_view bytes) {
         ++at;
         continue;
       }
-      char32_t cp = NextUtf8(bytes, at);
-      if (!in_sequences) font.glyph_of.emplace(cp, glyph);
+      // An entry that is no UTF-8 names no character: it is skipped.
+      const cp437::Utf8Char entry = cp437::DecodeUtf8At(bytes, at);
+      at += entry.length;
+      if (!in_sequences && entry.code_point) font.glyph_of.emplace(*entry.code_point, glyph);
     }
   }
   return font;
@@ -214,6 +199,7 @@ std::optional<FontSet> LoadFontSet(const std::string& folder, const FontReader& 
   };
   auto pointers = [](const std::vector<PsfFont>& fonts) {
     std::vector<const PsfFont*> out;
+    out.reserve(fonts.size());
     for (const PsfFont& font : fonts) out.push_back(&font);
     return out;
   };

@@ -30,16 +30,11 @@ namespace lv::db {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Repeat;
 using test::Rig;
 using test::TempDir;
 
 std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
-
-std::string Repeat(const std::string& text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
-}
 
 // A listed row as the screen shows it: the record number in 5 characters, the deletion mark,
 // then a blank and each field's text.
@@ -61,34 +56,6 @@ std::string Heading(const std::vector<std::pair<std::string, int>>& fields, bool
   }
   return Padded(row);
 }
-
-// The databases of one machine, with a handler that records the errors it is given.
-struct DbRig {
-  DbRig(const TempDir& dir, const std::string& keys, const std::string& data_path = "")
-      : rig(keys, dir.path()) {
-    rig.settings.DataPath = data_path;
-    rig.machine.handlers().Push([this](const RuntimeError& error) { errors.push_back(error); });
-  }
-  bool Run(void (DataSetGenerator::*activity)()) {
-    return rig.Run([&] { (generator.*activity)(); });
-  }
-  bool Run(void (DatabaseListing::*activity)()) {
-    return rig.Run([&] { (listing.*activity)(); });
-  }
-  const Snapshot& Snap(const std::string& name) const { return rig.front.Snapshots().at(name); }
-  bool HasEvent(const std::string& line) const {
-    for (const std::string& event : rig.front.Events()) {
-      if (event == line) return true;
-    }
-    return false;
-  }
-
-  Rig rig;
-  CurrentDatabaseState database;
-  DataSetGenerator generator{rig.machine, rig.toolkit, rig.settings, database};
-  DatabaseListing listing{rig.machine, rig.toolkit, rig.settings, database};
-  std::vector<RuntimeError> errors;
-};
 
 // A database file's description and records, read back with the format code.
 struct StoredDatabase {
@@ -400,14 +367,14 @@ TEST(Generation, NameWithAControlCharacterIsABadNameAndTouchesNothing) {
 
 TEST(Generation, DiskFullWhileWritingIsReportedOnce) {
   TempDir dir;
-  SeamRig r(std::make_shared<FullDisk>(100000), dir, "3{Enter}eee5000{Enter}full{Enter}{Enter}");
+  DbRig r(dir, "3{Enter}eee5000{Enter}full{Enter}{Enter}", "", std::make_shared<FullDisk>(100000));
   r.generator.GenerateDataSets();  // returns without waiting for the closing window's key
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.errors[0].code, kDiskFull);
   EXPECT_EQ(r.errors[0].reference, 4500);
   EXPECT_EQ(r.database.Name(), "FULL");
   EXPECT_FALSE(r.database.IsOpen());
-  EXPECT_EQ(r.front.KeysLeft(), 1u);
+  EXPECT_EQ(r.rig.front.KeysLeft(), 1u);
 }
 
 // --- selection and opening -----------------------------------------------------------------
@@ -575,7 +542,7 @@ TEST(Opening, FindingALargeDatabaseReadsOnlyWhatTheListingShows) {
   dir.Write("big.dbf", SmallDatabase(5));
   fs::resize_file(dir.PathOf("big.dbf"), 64 << 20);  // 64 MiB, most of it after the records
   auto files = std::make_shared<CountedReads>();
-  SeamRig r(files, dir, "big{Enter}{snap list}{Enter}");
+  DbRig r(dir, "big{Enter}{snap list}{Enter}", "", files);
   ASSERT_TRUE(r.Run(&DatabaseListing::ListValues));
   EXPECT_EQ(r.Snap("list").Text(7), Row(5, false, {"      5.00", "      5.25", "      5.50"}));
   EXPECT_LE(files->bytes_read, 64u * 1024) << "one buffer's worth of blocks";
@@ -658,7 +625,7 @@ TEST(Listing, ThreeFieldsListedWithoutAQuestion) {
 TEST(Listing, ADatabaseOnAShareThatCannotBeWrittenIsListed) {
   TempDir dir;
   dir.Write("t.dbf", SmallDatabase(2));
-  SeamRig r(std::make_shared<ReadOnlyShare>(), dir, "t{Enter}{snap list}{Enter}");
+  DbRig r(dir, "t{Enter}{snap list}{Enter}", "", std::make_shared<ReadOnlyShare>());
   ASSERT_TRUE(r.Run(&DatabaseListing::ListValues));
   EXPECT_TRUE(r.errors.empty());
   EXPECT_TRUE(r.database.IsOpen());
@@ -753,7 +720,7 @@ TEST_P(ListingWide, AsksForTheFirstColumn) {
   EXPECT_EQ(ask.Text(2), Padded("Record too long for screen, there are  3  records,"));
   EXPECT_EQ(ask.Text(3), Padded("which record should be first column listed?"));
   if (c.first == 0) {
-    EXPECT_EQ(r.rig.front.Snapshots().count("list"), 0u) << "nothing listed for " << c.answer;
+    EXPECT_FALSE(r.HasSnap("list")) << "nothing listed for " << c.answer;
     return;
   }
   EXPECT_EQ(r.listing.FirstColumn(), c.first);
@@ -819,7 +786,8 @@ std::string DatabaseOfTexts(const std::vector<std::pair<std::string, std::string
   }
   bytes += "\x0D";
   for (const auto& [a, b] : records) {
-    std::string record = " " + a + std::string(10 - a.size(), ' ') + b;
+    std::string record = " " + a;
+    record.append(10 - a.size(), ' ').append(b);
     record.resize(21, ' ');
     bytes += record;
   }

@@ -177,8 +177,8 @@ Reading Ours(const std::string& table, const std::string* memo_bytes, MemoFormat
       const std::string listed = Trimmed(ListedFieldText(field, text, header->info.Page));
       if (field.Type == "N" || field.Type == "F") {
         std::string number = listed;
-        if (number.rfind(".", 0) == 0) number.insert(0, "0");
-        if (number.rfind("-.", 0) == 0) number.insert(1, "0");
+        if (number.starts_with('.')) number.insert(0, "0");
+        if (number.starts_with("-.")) number.insert(1, "0");
         cells.push_back(number.empty() ? "None" : number);
       } else {
         cells.push_back(Hex(listed));
@@ -341,7 +341,7 @@ t.close()
     const std::string path = dir.PathOf(kind + ".dbf");
     ASSERT_TRUE(Output("/usr/bin/python3 " + dir.PathOf("write.py") + " " + kind + " " + path));
     const bool foxpro = kind == "fp" || kind == "vfp";
-    const std::string memo_path = dir.PathOf(kind + (foxpro ? ".fpt" : ".dbt"));
+    const std::string memo_path = dir.PathOf(foxpro ? kind + ".fpt" : kind + ".dbt");
     const std::string memo = test::ReadFile(memo_path);
     const std::string table = test::ReadFile(path);
     const std::optional<Reading> theirs = Dbfread(dir, path);

@@ -101,6 +101,8 @@ class FullDisk : public ForwardingFileSystem {
       if (offset + size > limit_) throw RuntimeError(kDiskFull, "disk full");
       ForwardingHandle::Write(offset, data, size);
     }
+
+   private:
     std::uint64_t limit_;
   };
   std::uint64_t limit_;
@@ -131,6 +133,8 @@ class WatchedWrites : public ForwardingFileSystem {
       before_write_(path_);
       ForwardingHandle::Write(offset, data, size);
     }
+
+   private:
     std::string path_;
     std::function<void(const std::string&)> before_write_;
   };
@@ -157,52 +161,30 @@ class CountedReads : public ForwardingFileSystem {
       count_ += n;
       return n;
     }
+
+   private:
     std::uint64_t& count_;
   };
 };
 
-// The databases of a machine whose files go through a test's file system.
-struct SeamRig {
-  SeamRig(std::shared_ptr<FileSystem> files, const test::TempDir& dir, const std::string& keys,
-          const std::string& data_path = "")
-      : front(ParseScript(keys),
-              {.out_dir = {}, .start_ticks = 0, .wav_path = {}, .date = test::TestDate()}),
-        posix(std::move(files)),
-        host(front, posix),
-        machine(front, host, {.current_dir = dir.path()}),
-        toolkit(machine, settings) {
-    settings.DataPath = data_path;
-    machine.handlers().Push([this](const RuntimeError& error) { errors.push_back(error); });
+// The database activities of one machine, with a handler that records the errors it is given;
+// its files are the host's own or a test's file system.
+struct DbRig : test::ActivityRig {
+  DbRig(const test::TempDir& dir, const std::string& keys, const std::string& data_path = "",
+        std::shared_ptr<FileSystem> files = nullptr)
+      : ActivityRig(keys, dir.path(), {.files = std::move(files)}) {
+    rig.settings.DataPath = data_path;
+    rig.machine.handlers().Push([this](const RuntimeError& error) { errors.push_back(error); });
   }
-  // False when the activity waited for a key after the script ran out, or the program ended.
-  bool Run(void (DataSetGenerator::*activity)()) {
-    return Run([&] { (generator.*activity)(); });
+  // Runs an operation of the activity it belongs to.
+  template <typename Activity>
+  bool Run(void (Activity::*operation)()) {
+    return RunOn(std::get<Activity&>(std::tie(generator, listing)), operation);
   }
-  bool Run(void (DatabaseListing::*activity)()) {
-    return Run([&] { (listing.*activity)(); });
-  }
-  template <typename Action>
-  bool Run(Action&& action) {
-    try {
-      action();
-      return true;
-    } catch (const ScriptEnded&) {
-      return false;
-    } catch (const ProgramExit&) {
-      return false;
-    }
-  }
-  const Snapshot& Snap(const std::string& name) const { return front.Snapshots().at(name); }
 
-  HeadlessDevice front;
-  PosixHost posix;
-  ScriptedHost host;
-  Machine machine;
-  ui::Settings settings;
-  ui::Toolkit toolkit;
   CurrentDatabaseState database;
-  DataSetGenerator generator{machine, toolkit, settings, database};
-  DatabaseListing listing{machine, toolkit, settings, database};
+  DataSetGenerator generator{rig.machine, rig.toolkit, rig.settings, database};
+  DatabaseListing listing{rig.machine, rig.toolkit, rig.settings, database};
   std::vector<RuntimeError> errors;
 };
 

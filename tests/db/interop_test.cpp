@@ -58,7 +58,7 @@ const std::string kWrittenOn = "2026-12-24";
 // Writes a script next to the file it reads; returns its path.
 std::string WriteScript(const std::string& path, const std::string& extension,
                         const std::string& script) {
-  const std::string script_path = path + extension;
+  std::string script_path = path + extension;
   std::FILE* f = std::fopen(script_path.c_str(), "w");
   std::fputs(script.c_str(), f);
   std::fclose(f);

@@ -25,20 +25,12 @@ namespace lv::db {
 namespace {
 
 namespace fs = std::filesystem;
+using test::NamesIn;
 using test::TempDir;
 
 const std::string kEarlier = "the earlier database, which must survive";
 // Three variables and 5000 records: 155 KB, written in several buffers' worth.
 const std::string kGenerate = "3{Enter}eee5000{Enter}old{Enter}{Enter}";
-
-std::vector<std::string> NamesIn(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 void ExpectEarlierFileAlone(const TempDir& dir, const std::string& what) {
   EXPECT_EQ(dir.Read("OLD.dbf"), kEarlier) << what;
@@ -55,7 +47,7 @@ TEST(Interruption, FullDiskKeepsTheEarlierFile) {
   TempDir dir;
   dir.Write("OLD.dbf", kEarlier);
   {
-    SeamRig r(std::make_shared<FullDisk>(100000), dir, kGenerate);
+    DbRig r(dir, kGenerate, "", std::make_shared<FullDisk>(100000));
     r.generator.GenerateDataSets();
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0].code, kDiskFull);
@@ -74,7 +66,7 @@ TEST(Interruption, TheProgramEndingMidwayKeepsTheEarlierFile) {
     auto files = std::make_shared<WatchedWrites>([&](const std::string&) {
       if (++writes == 2) throw ProgramExit{130};
     });
-    SeamRig r(files, dir, kGenerate);
+    DbRig r(dir, kGenerate, "", files);
     EXPECT_FALSE(r.Run(&DataSetGenerator::GenerateDataSets));
     EXPECT_TRUE(r.errors.empty());
     EXPECT_EQ(dir.Read("OLD.dbf"), kEarlier);
@@ -86,7 +78,7 @@ TEST(Interruption, TheProgramEndingMidwayKeepsTheEarlierFile) {
 TEST(Interruption, AFinishedFileReplacesTheEarlierOneWithAllItsRecords) {
   TempDir dir;
   dir.Write("OLD.dbf", kEarlier);
-  SeamRig r(std::make_shared<ForwardingFileSystem>(), dir, kGenerate);
+  DbRig r(dir, kGenerate, "", std::make_shared<ForwardingFileSystem>());
   ASSERT_TRUE(r.Run(&DataSetGenerator::GenerateDataSets));
   EXPECT_TRUE(r.errors.empty());
   EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"OLD.dbf"});
@@ -113,7 +105,7 @@ int GenerateInChild(const TempDir& dir, const std::function<void()>& arm,
           if (++writes == 2) at_second_write();
         },
         GuardedHostFiles());
-    SeamRig r(files, dir, kGenerate);
+    DbRig r(dir, kGenerate, "", files);
     r.Run(&DataSetGenerator::GenerateDataSets);
     ::_exit(r.errors.empty() ? 0 : 10 + static_cast<int>(r.errors.size()));
   }

@@ -13,12 +13,6 @@ constexpr std::uint8_t kBlue = 0x1f;
 constexpr std::uint8_t kBox = 0x3f;
 constexpr std::uint8_t kShadow = 0x07;
 
-std::string Repeat(const std::string& piece, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
-  return text;
-}
-
 // The attribute each cell should have with the banner shown: box at rows 10..17, columns
 // L..L+W+1; shadow in column L+W+2 on rows 11..17 and on row 18, columns L+1..L+W+2.
 std::uint8_t BannerAttr(int row, int column, int left, int width) {

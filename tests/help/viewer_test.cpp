@@ -13,12 +13,6 @@
 namespace lv::test {
 namespace {
 
-std::string Repeat(const std::string& piece, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
-  return text;
-}
-
 std::string Padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
   return text;
@@ -55,7 +49,7 @@ TEST(HelpViewer, AFramedWindowInTheAttributesColours) {
   Rig rig("{snap s}{Esc}", dir.path());
   const ViewerRun run = View(rig, "lumavero.hlp / 31", {dir.path()});
   ASSERT_TRUE(run.completed);
-  const Snapshot& s = rig.front.Snapshots().at("s");
+  const Snapshot& s = rig.Snap("s");
 
   EXPECT_EQ(s.Text(1), "┌" + Repeat("─", 28) + " Help: lumavero.hlp " + Repeat("─", 16) +
                            " 1-22 of 50 " + "─┐ ");
@@ -102,7 +96,7 @@ TEST(HelpViewer, EachKeyScrollsAndBothEndsHold) {
     Rig rig(c.keys + "{snap s}{Esc}", dir.path());
     const ViewerRun run = View(rig, "lumavero.hlp / 31", {dir.path()});
     ASSERT_TRUE(run.completed) << c.keys;
-    const Snapshot& s = rig.front.Snapshots().at("s");
+    const Snapshot& s = rig.Snap("s");
     const int last_shown = c.first_shown + 21;
     EXPECT_EQ(Shown(s, 1), Padded("Line " + std::to_string(c.first_shown), 76)) << c.keys;
     EXPECT_EQ(Shown(s, 22), Padded("Line " + std::to_string(last_shown), 76)) << c.keys;
@@ -120,7 +114,7 @@ TEST(HelpViewer, AShortFileDoesNotScroll) {
   dir.Write("lumavero.hlp", NumberedLines(3));
   Rig rig("{PgDn}{End}{Down}{snap s}{Esc}", dir.path());
   ASSERT_TRUE(View(rig, "lumavero.hlp / 31", {dir.path()}).completed);
-  const Snapshot& s = rig.front.Snapshots().at("s");
+  const Snapshot& s = rig.Snap("s");
   EXPECT_EQ(Shown(s, 1), Padded("Line 1", 76));
   EXPECT_EQ(Shown(s, 3), Padded("Line 3", 76));
   for (int n = 4; n <= 22; ++n) EXPECT_EQ(Shown(s, n), std::string(76, ' ')) << "line " << n;
@@ -145,7 +139,7 @@ TEST(HelpViewer, ThePositionOfALongTextAndOfAnEmptyOne) {
   for (const auto& c : cases) {
     Rig rig(c.keys + "{snap s}{Esc}", dir.path());
     ASSERT_TRUE(View(rig, c.tail, {dir.path()}).completed) << c.tail << " " << c.keys;
-    EXPECT_EQ(rig.front.Snapshots().at("s").TextAt(1, 60, 19), c.border) << c.tail << " " << c.keys;
+    EXPECT_EQ(rig.Snap("s").TextAt(1, 60, 19), c.border) << c.tail << " " << c.keys;
   }
 }
 
@@ -155,7 +149,7 @@ TEST(HelpViewer, LongLinesWrapAtWordsAndTabsExpand) {
   dir.Write("lumavero.hlp", "\tTabbed\r\n" + words + "\r\nNext\r\n");
   Rig rig("{snap s}{Esc}", dir.path());
   ASSERT_TRUE(View(rig, "lumavero.hlp / 31", {dir.path()}).completed);
-  const Snapshot& s = rig.front.Snapshots().at("s");
+  const Snapshot& s = rig.Snap("s");
   EXPECT_EQ(Shown(s, 1), Padded("        Tabbed", 76));
   EXPECT_EQ(Shown(s, 2), Padded(Repeat("word ", 15), 76));
   EXPECT_EQ(Shown(s, 3), Padded(Repeat("word ", 5), 76));
@@ -194,7 +188,7 @@ TEST(HelpViewer, TheColoursOfTheAttribute) {
   for (const auto& c : cases) {
     Rig rig("{snap s}{Esc}", dir.path());
     ASSERT_TRUE(View(rig, c.tail, {dir.path()}).completed) << c.tail;
-    const Snapshot& s = rig.front.Snapshots().at("s");
+    const Snapshot& s = rig.Snap("s");
     EXPECT_EQ(s.Attributes(2), Repeat(c.attribute, 79) + "07") << c.tail;
     EXPECT_EQ(s.Attributes(25), c.attribute + Repeat("07", 79)) << c.tail;
   }
@@ -208,7 +202,7 @@ TEST(HelpViewer, LooksInTheFoldersInTurn) {
       View(rig, "lumavero.hlp / 31", {current.path(), beside.path(), share.path()});
   ASSERT_TRUE(run.completed);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(Shown(rig.front.Snapshots().at("s"), 1), Padded("From the share folder", 76));
+  EXPECT_EQ(Shown(rig.Snap("s"), 1), Padded("From the share folder", 76));
 }
 
 TEST(HelpViewer, AHelpFileThatCannotBeShownGetsAMessage) {
@@ -229,7 +223,7 @@ TEST(HelpViewer, AHelpFileThatCannotBeShownGetsAMessage) {
     const ViewerRun run = View(rig, c.tail, {dir.path()});
     ASSERT_TRUE(run.completed) << c.tail;
     EXPECT_EQ(run.status, 1) << c.tail;
-    const Snapshot& s = rig.front.Snapshots().at("s");
+    const Snapshot& s = rig.Snap("s");
     std::string rows = s.Text(12) + "\n" + s.Text(13) + "\n" + s.Text(14);
     EXPECT_NE(s.Text(12).find(c.first_line), std::string::npos) << rows;
     EXPECT_NE(s.Text(13).find(c.second_line), std::string::npos) << rows;
@@ -258,15 +252,14 @@ TEST(HelpViewer, ALongNameIsShortenedFromTheFront) {
   dir.Write(name, "text\r\n");
   Rig rig("{snap s}{Esc}", dir.path());
   ASSERT_TRUE(View(rig, name + " / 31", {dir.path()}).completed);
-  const Snapshot& s = rig.front.Snapshots().at("s");
+  const Snapshot& s = rig.Snap("s");
   EXPECT_NE(s.Text(1).find(" Help: ..." + Repeat("a", 21) + ".hlp "), std::string::npos)
       << s.Text(1);
 
   Rig missing("{snap s}{Esc}", dir.path());
   ASSERT_TRUE(View(missing, "x" + name + " / 31", {dir.path()}).completed);
-  EXPECT_NE(
-      missing.front.Snapshots().at("s").Text(12).find("Help file ..." + Repeat("a", 43) + ".hlp"),
-      std::string::npos);
+  EXPECT_NE(missing.Snap("s").Text(12).find("Help file ..." + Repeat("a", 43) + ".hlp"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -9,19 +9,10 @@
 
 #include "platform/raster/font.h"
 #include "tests/platform/raster/png_decode.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/driver.h"
 
 namespace lv::test {
 namespace {
-
-const std::string kRunner = std::string(LV_BINARY_DIR) + "/lvscript";
-
-int RunIn(const TempDir& dir, const std::string& arguments) {
-  std::string command =
-      "cd '" + dir.path() + "' && '" + kRunner + "' " + arguments + " >stdout.txt 2>stderr.txt";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(LvscriptPictures, F12WritesThePictureAndTheRecordGainsOnlyItsSnapshot) {
   TempDir with, without;
@@ -30,7 +21,7 @@ TEST(LvscriptPictures, F12WritesThePictureAndTheRecordGainsOnlyItsSnapshot) {
   with.Write("keys.txt", "{F12}{Down}{Esc}");
   without.Write("keys.txt", "{Down}{Esc}");
   for (const TempDir* dir : {&with, &without})
-    ASSERT_EQ(RunIn(*dir, "--keys keys.txt --out out --wav sound.wav lvsimu"), 0)
+    ASSERT_EQ(RunLvscriptIn(*dir, "--keys keys.txt --out out --wav sound.wav lvsimu"), 0)
         << dir->Read("stderr.txt");
 
   EXPECT_EQ(with.Read("out/events.log"), "tune MFp1p8\nsnap picture-1\nsnap exit\nexit 0\n");

@@ -18,6 +18,7 @@
 namespace lv {
 namespace {
 
+using test::NamesIn;
 using test::TempDir;
 
 // The error number that `action` fails with, or 0 when it does not fail.
@@ -89,14 +90,6 @@ TEST(PosixFileSystem, ModesKeepOrReplaceContent) {
   EXPECT_EQ(handle->Size(), 5u);
   fs.Open(path, OpenMode::kReplace);  // emptied
   EXPECT_EQ(dir.Read("f.bin"), "");
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const DirectoryEntry& entry : PosixFileSystem().List(folder)) names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // What the file system told its guard, in order: "guard PATH", "forget PATH".

@@ -5,6 +5,7 @@
 
 #include "platform/hosts/posix/posix_files.h"
 #include "platform/machine.h"
+#include "tests/support/snapshots.h"
 #include "tests/support/temp_dir.h"
 
 namespace lv {
@@ -44,6 +45,32 @@ TEST(KeyScript, RejectsWhatItCannotType) {
     EXPECT_THROW(ParseScript(bad), std::invalid_argument) << bad;
 }
 
+// Bytes that are no UTF-8 are a fault of the script, named by where they stand, never a key.
+TEST(KeyScript, InvalidUtf8IsRefusedWithItsByteOffset) {
+  struct Case {
+    std::string script;
+    std::size_t offset;
+  } cases[] = {
+      {"ab\xC3\x45", 2},        // a lead byte followed by no continuation byte
+      {"{Enter}\xE2\x82", 7},   // a sequence cut short by the end
+      {"x\xC0\xAF", 1},         // an overlong form of '/'
+      {"\xED\xA0\x80", 0},      // a surrogate
+      {"\xF4\x90\x80\x80", 0},  // beyond U+10FFFF
+      {"\xC3\xA9\x82", 2},      // a continuation byte without its lead, after an é
+      {"{snap a\xC3\x45}", 7},  // inside braces as well
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseScript(c.script);
+      ADD_FAILURE() << "accepted: " << testing::PrintToString(c.script);
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "key script: invalid UTF-8 at byte " + std::to_string(c.offset))
+          << testing::PrintToString(c.script);
+    }
+  }
+}
+
 TEST(HeadlessDevice, TypedAheadKeysAnswerPolls) {
   HeadlessDevice front(ParseScript("a{now}b{now}{Esc}c"));
   FilesOnlyHost host(std::make_shared<PosixFileSystem>());
@@ -69,9 +96,9 @@ TEST(HeadlessDevice, SnapshotsTakeEffectAfterTheKeyBeforeThem) {
   machine.PlayTune("mfp32");
   machine.Write("C");
   EXPECT_EQ(machine.WaitKey(), "y");
-  EXPECT_EQ(front.Snapshots().at("first").TextAt(1, 1, 2), "A ");
-  EXPECT_EQ(front.Snapshots().at("tuned").TextAt(1, 1, 3), "AB ");
-  EXPECT_EQ(front.Snapshots().at("second").TextAt(1, 1, 3), "ABC");
+  EXPECT_EQ(test::SnapshotNamed(front.Snapshots(), "first").TextAt(1, 1, 2), "A ");
+  EXPECT_EQ(test::SnapshotNamed(front.Snapshots(), "tuned").TextAt(1, 1, 3), "AB ");
+  EXPECT_EQ(test::SnapshotNamed(front.Snapshots(), "second").TextAt(1, 1, 3), "ABC");
   EXPECT_EQ(front.Events(),
             (std::vector<std::string>{"snap first", "snap tuned", "tune mfp32", "snap second"}));
   EXPECT_DOUBLE_EQ(front.Elapsed(), 0.0625);

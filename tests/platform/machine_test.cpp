@@ -23,6 +23,7 @@ namespace lv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::NamesIn;
 using test::TempDir;
 
 // A machine on the headless device whose current folder is a test's folder.
@@ -96,16 +97,6 @@ TEST(MachineFiles, ANameWithAControlCharacterOpensNothing) {
 }
 
 // --- replacements ----------------------------------------------------------------------------
-
-// The names in a folder, sorted.
-std::vector<std::string> NamesIn(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 Block Filled(char c) {
   Block block;
@@ -185,6 +176,8 @@ class FillingDisk : public FileSystem {
       if (full_) throw RuntimeError(kDiskFull, "disk full");
       file_->Sync();
     }
+
+   private:
     std::unique_ptr<FileHandle> file_;
     const bool& full_;
   };

@@ -178,6 +178,31 @@ TEST(Random, DeterministicPerSeedAndCountsDraws) {
   EXPECT_EQ(a.NextBits(), fresh.NextBits());
 }
 
+TEST(Random, ADrawChosenAheadComesNext) {
+  for (std::uint32_t bits : {0u, 1u, 0x80000000u, 0xFFFFFFFFu, 0xDEC9045Du, 0x12345678u}) {
+    Random random = Random::Drawing(bits);
+    EXPECT_EQ(random.Draws(), 0u);
+    EXPECT_EQ(random.NextBits(), bits) << bits;
+    EXPECT_NE(random.NextBits(), random.NextBits()) << "the generator goes on: " << bits;
+  }
+  EXPECT_EQ(Random::Drawing(0).Uniform(), 0.0f);
+  EXPECT_EQ(Random::Drawing(0x80000000u).Uniform(), 0.5f);
+  EXPECT_EQ(Random::Drawing(0xFFFFFFFFu).Uniform(), 1.0f - 1.0f / 16777216.0f);
+}
+
+TEST(Random, AStateGivesItsOwnSequence) {
+  Random a = Random::AtState({1, 2, 3, 4});
+  Random b = Random::AtState({1, 2, 3, 4});
+  Random c = Random::AtState({1, 2, 3, 5});
+  bool differs = false;
+  for (int i = 0; i < 20; ++i) {
+    const std::uint32_t x = a.NextBits();
+    EXPECT_EQ(x, b.NextBits());
+    differs |= x != c.NextBits();
+  }
+  EXPECT_TRUE(differs);
+}
+
 TEST(Random, UniformStaysInTheUnitInterval) {
   Random random(2024);
   std::set<float> seen;

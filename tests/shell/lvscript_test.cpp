@@ -20,17 +20,10 @@ namespace {
 
 const std::string kRunner = std::string(LV_BINARY_DIR) + "/lvscript";
 
-int RunIn(const TempDir& dir, const std::string& arguments) {
-  std::string command =
-      "cd '" + dir.path() + "' && '" + kRunner + "' " + arguments + " >stdout.txt 2>stderr.txt";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(Lvscript, RunsTheProgramAndWritesSnapshotsAndTheLog) {
   TempDir dir;
   dir.Write("keys.txt", "{Enter}{snap menu}\r\n{Down}{Esc}");
-  ASSERT_EQ(RunIn(dir, "--keys keys.txt --out out --ticks 12345 lvsimu"), 0)
+  ASSERT_EQ(RunLvscriptIn(dir, "--keys keys.txt --out out --ticks 12345 lvsimu"), 0)
       << dir.Read("stderr.txt");
   EXPECT_EQ(dir.Read("out/events.log"), "tune MFp1p8\nsnap menu\nsnap exit\nexit 0\n");
   std::string menu = dir.Read("out/menu.json");
@@ -42,7 +35,7 @@ TEST(Lvscript, RunsTheProgramAndWritesSnapshotsAndTheLog) {
 
 TEST(Lvscript, KeysFromStandardInputAndTheirEnd) {
   TempDir dir;
-  EXPECT_EQ(RunIn(dir, "lvsimu < /dev/null"), 3);
+  EXPECT_EQ(RunLvscriptIn(dir, "lvsimu < /dev/null"), 3);
   EXPECT_TRUE(dir.Exists("lvscript-out/end.json"));
   EXPECT_EQ(dir.Read("lvscript-out/events.log"), "snap end\n");
 }
@@ -52,12 +45,12 @@ TEST(Lvscript, ReadsTheInstalledSamplesOnlyWhenAskedTo) {
   share.Write("lvcfg.ini", "\r\n2\r\n15,1,0,7\r\n");
   share.Write("LVMENU.INI", "LVSTAT,\"Statistics from the samples\"\r\n");
   dir.Write("keys.txt", "{snap first}{Esc}");
-  ASSERT_EQ(RunIn(dir, "--keys keys.txt --share '" + share.path() + "' lvsimu"), 0)
+  ASSERT_EQ(RunLvscriptIn(dir, "--keys keys.txt --share '" + share.path() + "' lvsimu"), 0)
       << dir.Read("stderr.txt");
   EXPECT_NE(dir.Read("lvscript-out/first.json").find("1) Statistics from the samples"),
             std::string::npos)
       << "the menu from the samples";
-  EXPECT_EQ(RunIn(dir, "--keys keys.txt lvsimu"), 3);
+  EXPECT_EQ(RunLvscriptIn(dir, "--keys keys.txt lvsimu"), 3);
   EXPECT_NE(dir.Read("lvscript-out/first.json").find("The file LVMENU.INI is missing or bad"),
             std::string::npos)
       << "without --share only the current folder counts";
@@ -68,13 +61,23 @@ TEST(Lvscript, UsageErrors) {
   for (std::string arguments : {"", "lvfoo", "--ticks 70000 lvsimu", "--ticks x lvsimu", "--keys",
                                 "--share", "lvsimu -- tail", "--keys missing.txt lvsimu",
                                 "--out '' lvsimu", "--share . --installed lvsimu"}) {
-    EXPECT_EQ(RunIn(dir, arguments + " </dev/null"), 2) << arguments;
+    EXPECT_EQ(RunLvscriptIn(dir, arguments + " </dev/null"), 2) << arguments;
     EXPECT_NE(dir.Read("stderr.txt").find("lvscript:"), std::string::npos) << arguments;
   }
   dir.Write("bad.txt", "{Nope}");
-  EXPECT_EQ(RunIn(dir, "--keys bad.txt lvsimu"), 2);
+  EXPECT_EQ(RunLvscriptIn(dir, "--keys bad.txt lvsimu"), 2);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3)
       << "nothing but the key script and the runner's two outputs: no output folder";
+}
+
+TEST(Lvscript, AKeyScriptThatIsNoUtf8IsAUsageErrorNamingTheByte) {
+  TempDir dir;
+  dir.Write("keys.txt", "{Enter}\xC3\x45{Esc}");
+  EXPECT_EQ(RunLvscriptIn(dir, "--keys keys.txt --out out lvsimu"), 2);
+  EXPECT_NE(dir.Read("stderr.txt").find("lvscript: key script: invalid UTF-8 at byte 7"),
+            std::string::npos)
+      << dir.Read("stderr.txt");
+  EXPECT_FALSE(dir.Exists("out/events.log")) << "the program never ran";
 }
 
 TEST(Lvscript, AKeyScriptThatCannotBeReadIsAUsageError) {
@@ -84,7 +87,7 @@ TEST(Lvscript, AKeyScriptThatCannotBeReadIsAUsageError) {
   // A file whose reads fail even for root.
   if (std::filesystem::exists("/proc/self/mem")) unreadable.push_back("/proc/self/mem");
   for (const std::string& keys : unreadable) {
-    EXPECT_EQ(RunIn(dir, "--keys " + keys + " lvsimu"), 2) << keys;
+    EXPECT_EQ(RunLvscriptIn(dir, "--keys " + keys + " lvsimu"), 2) << keys;
     EXPECT_NE(dir.Read("stderr.txt").find("lvscript: cannot read the key script"),
               std::string::npos)
         << keys << ": " << dir.Read("stderr.txt");
@@ -96,7 +99,7 @@ TEST(Lvscript, ASoundFileThatCannotBeWrittenFailsTheRunAfterIt) {
   dir.Write("keys.txt", "{Enter}{Esc}");
   std::filesystem::create_directory(dir.PathOf("folder"));
   for (const std::string wav : {"nofolder/sound.wav", "folder", "/dev/full"}) {
-    EXPECT_EQ(RunIn(dir, "--keys keys.txt --out out --wav " + wav + " lvsimu"), 1) << wav;
+    EXPECT_EQ(RunLvscriptIn(dir, "--keys keys.txt --out out --wav " + wav + " lvsimu"), 1) << wav;
     EXPECT_NE(dir.Read("stderr.txt").find("lvscript: cannot write " + wav), std::string::npos)
         << wav << ": " << dir.Read("stderr.txt");
     EXPECT_EQ(dir.Read("out/events.log"), "tune MFp1p8\nsnap exit\nexit 0\n") << "the run happened";
@@ -106,7 +109,7 @@ TEST(Lvscript, ASoundFileThatCannotBeWrittenFailsTheRunAfterIt) {
 TEST(Lvscript, RendersSoundIntoAWavFile) {
   TempDir dir;
   dir.Write("keys.txt", "{Enter}{Esc}");
-  ASSERT_EQ(RunIn(dir, "--keys keys.txt --wav sound.wav lvsimu"), 0);
+  ASSERT_EQ(RunLvscriptIn(dir, "--keys keys.txt --wav sound.wav lvsimu"), 0);
   std::string wav = dir.Read("sound.wav");
   ASSERT_GT(wav.size(), 44u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");

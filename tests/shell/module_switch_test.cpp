@@ -48,7 +48,7 @@ struct Switch {
     return rig.Run([&] { simu.SwitchModule(module); });
   }
   const std::vector<std::string>& Events() const { return rig.front.Events(); }
-  const Snapshot& Snap(const std::string& name) const { return rig.front.Snapshots().at(name); }
+  const Snapshot& Snap(const std::string& name) const { return rig.Snap(name); }
 
   Rig rig;
   shell::LvSimu simu;

@@ -165,8 +165,7 @@ TEST(StartUp, BrokenModuleListKeepsTheEntryReached) {
   Rig rig("{snap broken}{Enter}", dir.path());
   shell::LvSimu app(rig.machine);
   rig.Run([&] { app.LoadSettings(); });
-  EXPECT_EQ(rig.front.Snapshots().at("broken").TextAt(19, 1, 40),
-            "The file LVMENU.INI is missing or bad...");
+  EXPECT_EQ(rig.Snap("broken").TextAt(19, 1, 40), "The file LVMENU.INI is missing or bad...");
   ASSERT_EQ(app.ModuleList.size(), 2u);
   EXPECT_EQ(app.ModuleList[1].ModuleId, "LVDATA");
   EXPECT_EQ(app.ModuleList[1].ModuleText, "");

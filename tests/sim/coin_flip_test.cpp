@@ -150,16 +150,10 @@ namespace {
 // A draw of exactly one half is a head; the next value up is a tail.
 TEST(CoinFlip, ExactlyOneHalfIsAHead) {
   Replay replay;
-  Random probe = replay.machine.random();
-  Random before = probe;
-  bool found = false;
-  for (long i = 0; i < 400'000'000L && !found; ++i) {
-    before = probe;
-    found = probe.Uniform() == 0.5f;
-  }
-  ASSERT_TRUE(found) << "no draw of one half from this seed";
-  replay.machine.random() = before;
+  replay.machine.random() = Random::Drawing(0x80000000u);
   EXPECT_EQ(FlipCoin(replay.machine), 1.0f);
+  replay.machine.random() = Random::Drawing(0x80000100u);
+  EXPECT_EQ(FlipCoin(replay.machine), 0.0f);
 }
 
 }  // namespace

@@ -15,11 +15,7 @@
 namespace lv::sim {
 namespace {
 
-struct Seeded {
-  explicit Seeded(std::uint64_t seed) { rig.machine.Seed(seed); }
-  test::Rig rig{""};
-  Machine& machine = rig.machine;
-};
+using Seeded = test::SeededMachine;
 
 // NormalVariate(10, 2): the mean of 10,000 has standard error 2 / 100 = 0.02; the sample
 // variance has standard error about sqrt(2 / n) * 4 = 0.057 (the 12-uniform sum has almost

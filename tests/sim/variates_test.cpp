@@ -13,12 +13,8 @@ namespace {
 
 constexpr std::uint64_t kSeed = 20261224;
 
-// A machine with a fixed seed; a second one with the same seed replays the same uniforms.
-struct Seeded {
-  Seeded() { rig.machine.Seed(kSeed); }
-  test::Rig rig{""};
-  Machine& machine = rig.machine;
-  std::uint64_t Draws() { return machine.random().Draws(); }
+struct Seeded : test::SeededMachine {
+  Seeded() : SeededMachine(kSeed) {}
 };
 
 TEST(Variates, Uniform01StaysInUnitIntervalAndDrawsOne) {
@@ -140,15 +136,7 @@ TEST(Variates, ExponentialVariateIsNonNegativeAndDrawsOne) {
 // The generator can give exactly 0 (24 random bits): that draw counts as 2^-24.
 TEST(Variates, ExponentialVariateOfAZeroDrawStaysFinite) {
   Seeded s;
-  Random probe = s.machine.random();
-  Random before_zero = probe;
-  bool found = false;
-  for (long i = 0; i < 400'000'000L && !found; ++i) {
-    before_zero = probe;
-    found = probe.Uniform() == 0.0f;
-  }
-  ASSERT_TRUE(found) << "no zero draw found from this seed";
-  s.machine.random() = before_zero;
+  s.machine.random() = Random::Drawing(0);
   const float e = ExponentialVariate(s.machine);
   EXPECT_TRUE(std::isfinite(e));
   EXPECT_FLOAT_EQ(e, 24.0f * std::log(2.0f));

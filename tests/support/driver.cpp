@@ -1,5 +1,7 @@
 #include "tests/support/driver.h"
 
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,13 +25,7 @@ std::tm TestDate() {
 }
 
 const Snapshot& RunResult::Snap(const std::string& name) const {
-  static const Snapshot kNone;
-  auto it = snaps.find(name);
-  if (it == snaps.end()) {
-    ADD_FAILURE() << "no snapshot named " << name;
-    return kNone;
-  }
-  return it->second;
+  return SnapshotNamed(snaps, name);
 }
 
 const Snapshot& RunResult::Last() const {
@@ -40,11 +36,20 @@ bool RunResult::HasEvent(const std::string& line) const {
   return std::find(events.begin(), events.end(), line) != events.end();
 }
 
-std::vector<std::string> RunResult::EventsStartingWith(const std::string& prefix) const {
+namespace {
+
+std::vector<std::string> StartingWith(const std::vector<std::string>& events,
+                                      const std::string& prefix) {
   std::vector<std::string> found;
-  for (const std::string& e : events)
-    if (e.rfind(prefix, 0) == 0) found.push_back(e);
+  for (const std::string& event : events)
+    if (event.starts_with(prefix)) found.push_back(event);
   return found;
+}
+
+}  // namespace
+
+std::vector<std::string> RunResult::EventsStartingWith(const std::string& prefix) const {
+  return StartingWith(events, prefix);
 }
 
 namespace {
@@ -56,7 +61,7 @@ RunResult Run(const std::string& dir, const std::string& keys, const RunOptions&
                                            .wav_path = {},
                                            .date = options.date});
   front.command_status = options.command_status;
-  PosixHost posix;
+  PosixHost posix(options.files);
   ScriptedHost host(front, posix);
   Machine machine(front, host, {.current_dir = dir});
   if (options.pictures) machine.console().SetPictureWriter(options.pictures);
@@ -87,9 +92,12 @@ Rig::Rig(const std::string& keys, const std::string& current_dir, const RunOptio
                                 .start_ticks = options.ticks,
                                 .wav_path = {},
                                 .date = options.date}),
+      posix(options.files),
       host(front, posix),
       machine(front, host, {.current_dir = current_dir}),
-      toolkit(machine, settings) {}
+      toolkit(machine, settings) {
+  front.command_status = options.command_status;
+}
 
 bool Rig::Run(const std::function<void()>& action) {
   try {
@@ -103,5 +111,28 @@ bool Rig::Run(const std::function<void()>& action) {
 }
 
 Snapshot Rig::Snap() const { return TakeSnapshotOf(machine.screen()); }
+
+const Snapshot& Rig::Snap(const std::string& name) const {
+  return SnapshotNamed(front.Snapshots(), name);
+}
+
+bool Rig::HasSnap(const std::string& name) const { return front.Snapshots().count(name) != 0; }
+
+bool Rig::HasEvent(const std::string& line) const { return CountEvents(line) != 0; }
+
+int Rig::CountEvents(const std::string& line) const {
+  return static_cast<int>(std::count(front.Events().begin(), front.Events().end(), line));
+}
+
+std::vector<std::string> Rig::EventsStartingWith(const std::string& prefix) const {
+  return StartingWith(front.Events(), prefix);
+}
+
+int RunLvscriptIn(const TempDir& dir, const std::string& arguments) {
+  const std::string command = "cd '" + dir.path() + "' && '" + LV_BINARY_DIR + "/lvscript' " +
+                              arguments + " >stdout.txt 2>stderr.txt";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace lv::test

@@ -2,6 +2,7 @@
 // lvscript) in a temporary folder, or gives a test a machine to drive the toolkit directly.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -9,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/frontends/headless/headless.h"
 #include "platform/hosts/posix/posix_host.h"
 #include "platform/machine.h"
+#include "tests/support/snapshots.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 #include "ui/settings.h"
 #include "ui/toolkit.h"
 
@@ -24,10 +29,14 @@ std::tm TestDate();
 struct RunOptions {
   std::uint16_t ticks = 0;
   std::tm date = TestDate();
-  std::string out_dir;    // "" keeps snapshots in memory only
-  std::string share_dir;  // LVSIMU's installed samples; "" reads the run's folder only
-  std::shared_ptr<PictureWriter> pictures;  // the screen-picture key's; null: the console's own
-  int command_status = 0;                   // what every command run through the shell returns
+  std::string out_dir = {};    // "" keeps snapshots in memory only
+  std::string share_dir = {};  // LVSIMU's installed samples; "" reads the run's folder only
+  // The screen-picture key's writer; null: the console's own.
+  std::shared_ptr<PictureWriter> pictures = {};
+  // The host's files as the test wants them (a full disk, a read-only share); null: the host's
+  // own.
+  std::shared_ptr<FileSystem> files = {};
+  int command_status = 0;  // what every command run through the shell returns
 };
 
 struct RunResult {
@@ -36,7 +45,7 @@ struct RunResult {
   std::map<std::string, Snapshot> snaps;
   double elapsed = 0;  // virtual seconds
 
-  // The named snapshot; fails the test (and returns an empty one) when there is none.
+  // The named snapshot (SnapshotNamed: a missing one fails the test).
   const Snapshot& Snap(const std::string& name) const;
   // The snapshot at the end of the run: "exit" or "end".
   const Snapshot& Last() const;
@@ -52,8 +61,13 @@ RunResult RunLvsimu(const std::string& dir, const std::string& keys,
 RunResult RunLvdemo(const std::string& dir, const std::string& keys, const std::string& tail,
                     const RunOptions& options = {});
 
+// Runs build/lvscript in `dir` with these arguments (a shell's words), its standard output
+// and error into stdout.txt and stderr.txt there; returns its exit status (-1: no exit).
+int RunLvscriptIn(const TempDir& dir, const std::string& arguments);
+
 // A machine on the headless front end, with settings and a toolkit, for tests that call the
-// toolkit or an activity directly. Keys come from the script.
+// toolkit or an activity directly. Keys come from the script; the files are the host's own or
+// the options' `files`.
 class Rig {
  public:
   explicit Rig(const std::string& keys, const std::string& current_dir = ".",
@@ -64,6 +78,13 @@ class Rig {
   bool Run(const std::function<void()>& action);
   // The screen now.
   Snapshot Snap() const;
+  // The named snapshot of the script (SnapshotNamed: a missing one fails the test).
+  const Snapshot& Snap(const std::string& name) const;
+  bool HasSnap(const std::string& name) const;
+  bool HasEvent(const std::string& line) const;
+  int CountEvents(const std::string& line) const;
+  // Events whose text starts with the prefix ("tune ", "run "), as RunResult's.
+  std::vector<std::string> EventsStartingWith(const std::string& prefix) const;
 
   HeadlessDevice front;
   PosixHost posix;
@@ -71,6 +92,37 @@ class Rig {
   Machine machine;
   ui::Settings settings;
   ui::Toolkit toolkit;
+};
+
+// The rig of the program's activities: a derived rig (the demonstrations', the databases')
+// adds its activity objects, made from `rig` as the program makes them, and runs their
+// operations through RunOn. No error handler is installed: a run-time error that an
+// operation does not handle itself ends the test, unless the rig or the test pushes one.
+struct ActivityRig {
+  explicit ActivityRig(const std::string& keys, const std::string& current_dir = ".",
+                       const RunOptions& options = {})
+      : rig(keys, current_dir, options) {}
+
+  // Runs one operation of an activity as the menu does; false as for Rig::Run.
+  template <typename Activity>
+  bool RunOn(Activity& activity, void (Activity::*operation)()) {
+    return rig.Run([&] { (activity.*operation)(); });
+  }
+  const Snapshot& Snap(const std::string& name) const { return rig.Snap(name); }
+  bool HasSnap(const std::string& name) const { return rig.HasSnap(name); }
+  bool HasEvent(const std::string& line) const { return rig.HasEvent(line); }
+
+  Rig rig;
+};
+
+// A machine whose generator starts from `seed`, with nothing to type: for tests that draw
+// numbers. A second one with the same seed replays the same draws.
+struct SeededMachine {
+  explicit SeededMachine(std::uint64_t seed) { rig.machine.Seed(seed); }
+  std::uint64_t Draws() { return machine.random().Draws(); }
+
+  Rig rig{""};
+  Machine& machine = rig.machine;
 };
 
 }  // namespace lv::test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace lv::test {
 
@@ -25,5 +26,9 @@ class TempDir {
 
 // Reads a file whole (binary); "" when it cannot be read.
 std::string ReadFile(const std::string& path);
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder);
+inline std::vector<std::string> NamesIn(const TempDir& dir) { return NamesIn(dir.path()); }
 
 }  // namespace lv::test

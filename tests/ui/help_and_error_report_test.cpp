@@ -28,7 +28,7 @@ TEST(ShowHelp, CommandCarriesTheScreenAttribute) {
     app.settings.Colours.ScreenPair = c.screen;
     FillScreen(rig.machine, '.', 0x1f);
     ASSERT_TRUE(rig.Run([&] { app.ShowHelp(); })) << c.command;
-    EXPECT_EQ(CountEvents(rig, c.command), 1) << c.command;
+    EXPECT_EQ(rig.CountEvents(c.command), 1) << c.command;
     // The screen is cleared before the viewer runs.
     EXPECT_EQ(rig.Snap().Text(1), std::string(80, ' ')) << c.command;
   }
@@ -57,7 +57,7 @@ TEST(ErrorReport, ShowsTheErrorAndGoesOnWithTheNextStep) {
   EXPECT_FALSE(failed_step_done);
   EXPECT_TRUE(next_step_ran);
 
-  const Snapshot& s = SnapNamed(r.rig, "report");
+  const Snapshot& s = r.rig.Snap("report");
   EXPECT_EQ(s.TextAt(13, 23, 32), "Error found # 53 Reference: 2000");
   EXPECT_EQ(s.TextAt(14, 34, 11), "Press Enter");
   EXPECT_EQ(s.TextAt(12, 19, 42), std::string(42, ' '));
@@ -74,7 +74,7 @@ TEST(ErrorReport, ReferenceOfTheFailingStep) {
   Reporting r("{snap report}{Enter}");
   ASSERT_TRUE(r.rig.Run(
       [&] { r.rig.machine.Step(2310, [] { throw RuntimeError(kIllegalFunctionCall); }); }));
-  const Snapshot& s = SnapNamed(r.rig, "report");
+  const Snapshot& s = r.rig.Snap("report");
   // 31 characters: left (80 - 31 - 12) \ 2 = 18, width 41; text at 5 + 18 = 23.
   EXPECT_EQ(s.TextAt(13, 23, 31), "Error found # 5 Reference: 2310");
 }
@@ -91,7 +91,7 @@ TEST(ErrorReport, TitleOfAnInterruptedWindowIsItsFirstLine) {
     r.rig.machine.Step(2003, [&] { next_step_ran = true; });
   }));
   EXPECT_TRUE(next_step_ran);
-  const Snapshot& s = SnapNamed(r.rig, "report");
+  const Snapshot& s = r.rig.Snap("report");
   // 31 characters: left 18, width 41; the title at (41 - 11) / 2 + 18.
   EXPECT_EQ(s.TextAt(12, 33, 11), "Sample size");
   EXPECT_EQ(s.TextAt(13, 23, 31), "Error found # 5 Reference: 2002");
@@ -104,7 +104,7 @@ TEST(ErrorReport, OverlongInterruptedTitleIsCut) {
   ASSERT_TRUE(r.rig.Run([&] {
     r.rig.machine.Step(2004, [&] { r.app.toolkit.MessageWindow(std::string(70, 't'), ""); });
   }));
-  const Snapshot& s = SnapNamed(r.rig, "report");
+  const Snapshot& s = r.rig.Snap("report");
   // 66 characters: left (80 - 66 - 12) \ 2 = 1, width 76.
   EXPECT_EQ(s.TextAt(12, 6, 66), std::string(66, 't'));
 }
@@ -121,7 +121,7 @@ TEST(ErrorReport, FortyColumnModeGivesWayToTheTextMode) {
   r.rig.machine.SetScreenMode(1);
   ASSERT_TRUE(
       r.rig.Run([&] { r.rig.machine.Step(2006, [] { throw RuntimeError(kFileNotFound); }); }));
-  const Snapshot& s = SnapNamed(r.rig, "report");
+  const Snapshot& s = r.rig.Snap("report");
   EXPECT_EQ(s.mode, 0);
   EXPECT_EQ(s.TextAt(13, 23, 32), "Error found # 53 Reference: 2006");
 }

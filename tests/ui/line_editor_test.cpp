@@ -73,7 +73,7 @@ TEST(LineEditor, KeyScripts) {
       EXPECT_EQ(rig.Snap().TextAt(kRow, kStart, 10), std::string(10, ' ')) << "keys " << c.keys;
     }
     if (c.field.empty()) continue;
-    const Snapshot& s = SnapNamed(rig, "s");
+    const Snapshot& s = rig.Snap("s");
     EXPECT_EQ(s.TextAt(kRow, kStart, 10), c.field) << "keys " << c.keys;
     EXPECT_EQ(s.cursor_row, kRow) << "keys " << c.keys;
     EXPECT_EQ(s.cursor_column, c.cursor_column) << "keys " << c.keys;
@@ -110,7 +110,7 @@ TEST(LineEditor, FullFieldBeeps) {
     const EditRun run = Edit(rig, 4);
     ASSERT_TRUE(run.completed) << "keys " << c.keys;
     EXPECT_EQ(run.outcome.text, c.result) << "keys " << c.keys;
-    EXPECT_EQ(CountEvents(rig, "tune o1c64"), c.beeps) << "keys " << c.keys;
+    EXPECT_EQ(rig.CountEvents("tune o1c64"), c.beeps) << "keys " << c.keys;
   }
 }
 

@@ -198,7 +198,7 @@ TEST(PickList, ScrollingPages) {
     int first;
   } pages[] = {{"a", 6}, {"b", 16}, {"c", 11}};
   for (const auto& page : pages) {
-    const Snapshot& s = SnapNamed(rig, page.snap);
+    const Snapshot& s = rig.Snap(page.snap);
     for (int n = 1; n <= 5; ++n) {
       const int item = page.first + n - 1;
       EXPECT_EQ(LineText(s, args, n), Padded("Item " + std::to_string(item), 10))
@@ -249,11 +249,11 @@ TEST(PickList, MarkedItemsAndTheBar) {
   ui::PickListArgs args{
       .Items = {"\xffMarked", "Plain"}, .WinWidth = 10, .WinLeft = 5, .CursorRow = 2};
   ASSERT_TRUE(Pick(rig, args).completed);
-  const Snapshot& down = SnapNamed(rig, "down");
+  const Snapshot& down = rig.Snap("down");
   EXPECT_EQ(LineText(down, args, 1), Padded("Marked", 10));
   EXPECT_EQ(down.Attributes(args.WinTop + 1).substr(10, 20), Repeat("1e", 10));
   EXPECT_EQ(down.Attributes(args.WinTop + 2).substr(10, 20), Repeat("07", 10));
-  const Snapshot& up = SnapNamed(rig, "up");
+  const Snapshot& up = rig.Snap("up");
   EXPECT_EQ(LineText(up, args, 1), Padded("Marked", 10));
   EXPECT_EQ(up.Attributes(args.WinTop + 1).substr(10, 20), Repeat("07", 10));
   EXPECT_EQ(up.Attributes(args.WinTop + 2).substr(10, 20), Repeat("70", 10));
@@ -324,13 +324,13 @@ TEST(PickList, TitleAndFooterAreConsumed) {
   ASSERT_TRUE(run.completed);
   EXPECT_EQ(args.ListTitle, "");
   EXPECT_EQ(args.ListFooter, "");
-  EXPECT_EQ(CountEvents(rig, "run ovhelp lumavero.hlp / 7"), 1);
+  EXPECT_EQ(rig.CountEvents("run ovhelp lumavero.hlp / 7"), 1);
 
-  const Snapshot& first = SnapNamed(rig, "first");
+  const Snapshot& first = rig.Snap("first");
   // Pick-list centring: 10 + 1 + (20 - 6) / 2 = 18 and 10 + 1 + (20 - 8) / 2 = 17.
   EXPECT_EQ(first.TextAt(5, 10, 22), "┌" + Repeat("─", 7) + "Choose" + Repeat("─", 7) + "┐");
   EXPECT_EQ(first.TextAt(9, 10, 22), "└" + Repeat("─", 6) + "Esc ends" + Repeat("─", 6) + "┘");
-  const Snapshot& second = SnapNamed(rig, "second");
+  const Snapshot& second = rig.Snap("second");
   EXPECT_EQ(second.TextAt(5, 10, 22), "┌" + Repeat("─", 20) + "┐");
   EXPECT_EQ(second.TextAt(9, 10, 22), "└" + Repeat("─", 20) + "┘");
   // Drawn again with the bar where it was.

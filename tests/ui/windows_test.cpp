@@ -80,7 +80,7 @@ TEST(InputWindow, Geometry) {
     EXPECT_EQ(rig.toolkit.LastArea.AreaLeft, c.left) << what;
     EXPECT_EQ(rig.toolkit.LastArea.AreaRight, c.left + c.width + 2) << what;
 
-    const Snapshot& s = SnapNamed(rig, "s");
+    const Snapshot& s = rig.Snap("s");
     ExpectBox(s, c.left, c.width, what);
     if (!c.title.empty()) {
       EXPECT_EQ(s.TextAt(12, c.title_column, 5), c.title) << what;
@@ -154,7 +154,7 @@ TEST(MessageWindow, EmptyTextsAndClosingKeys) {
     bool closed_by_esc = !c.closed_by_esc;
     ASSERT_TRUE(rig.Run([&] { closed_by_esc = rig.toolkit.MessageWindow("", ""); })) << c.key;
     EXPECT_EQ(closed_by_esc, c.closed_by_esc) << c.key;
-    const Snapshot& s = SnapNamed(rig, "s");
+    const Snapshot& s = rig.Snap("s");
     ExpectBox(s, 34, 15, c.key);
     EXPECT_EQ(s.TextAt(14, 36, 11), "Press Enter") << c.key;
     EXPECT_EQ(s.At(14, 36).attr, kWindow) << c.key;
@@ -168,7 +168,7 @@ TEST(MessageWindow, TwoLines) {
   UseBlueScreen(rig);
   const std::string second = "Error found # 53 Reference: 2000";  // 32 characters
   ASSERT_TRUE(rig.Run([&] { rig.toolkit.MessageWindow("Oops", second); }));
-  const Snapshot& s = SnapNamed(rig, "s");
+  const Snapshot& s = rig.Snap("s");
   ExpectBox(s, 18, 42, "two lines");               // (80 - 32 - 12) \ 2 = 18; 32 + 10 = 42
   EXPECT_EQ(s.TextAt(12, 37, 4), "Oops");          // 19 + 18
   EXPECT_EQ(s.TextAt(13, 23, 32), second);         // 5 + 18

@@ -12,6 +12,7 @@
 #include "platform/hosts/posix/posix_files.h"
 #include "platform/machine.h"
 #include "platform/program_table.h"
+#include "tests/support/snapshots.h"
 #include "tests/support/temp_dir.h"
 #include "web/package_programs.h"
 
@@ -120,7 +121,7 @@ TEST(TableHost, ACommandRunsAProgramOnTheSameScreenAndComesBack) {
   EXPECT_EQ(rig.said, (std::vector<std::string>{"second:a b", "status:4", "first:", "second:",
                                                 "status:4", "status:127", "status:0"}));
   // The outer program's screen is shown again after each command.
-  const Snapshot& after = rig.front.Snapshots().at("after");
+  const Snapshot& after = test::SnapshotNamed(rig.front.Snapshots(), "after");
   EXPECT_EQ(after.Text(1), Padded("outer"));
   EXPECT_EQ(after.Text(2), Padded(""));
 }
@@ -143,7 +144,9 @@ struct PackageRig {
     std::string error;
     host.Run("LVSIMU", "", error);
   }
-  const Snapshot& Snap(const std::string& name) const { return front.Snapshots().at(name); }
+  const Snapshot& Snap(const std::string& name) const {
+    return test::SnapshotNamed(front.Snapshots(), name);
+  }
 
   test::TempDir dir;
   HeadlessDevice front;

@@ -24,28 +24,16 @@ bool ValidSnapName(const std::string& name) {
   return true;
 }
 
-// Decodes one UTF-8 code point at `pos`, advancing it.
-char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
-  auto byte = static_cast<unsigned char>(text[pos]);
-  int length = byte < 0x80         ? 1
-               : (byte >> 5) == 6  ? 2
-               : (byte >> 4) == 14 ? 3
-               : (byte >> 3) == 30 ? 4
-                                   : 0;
-  if (length == 0 || pos + length > text.size())
-    throw std::invalid_argument("key script: invalid UTF-8 at byte " + std::to_string(pos));
-  char32_t cp = length == 1 ? byte : byte & (0x7F >> length);
-  for (int k = 1; k < length; ++k)
-    cp = (cp << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
-  pos += length;
-  return cp;
-}
-
 }  // namespace
 
 // --- the key script ----------------------------------------------------------------------------
 
 std::vector<ScriptItem> ParseScript(std::string_view script) {
+  // The whole script is UTF-8: a byte that is not (a stray PC byte, say) is a fault of the
+  // script, never a key, wherever it stands.
+  if (const std::optional<std::size_t> bad =
+          cp437::DecodeUtf8(script, cp437::Utf8Mode::kStrict).invalid_at)
+    throw std::invalid_argument("key script: invalid UTF-8 at byte " + std::to_string(*bad));
   std::vector<ScriptItem> items;
   bool now = false;
   auto add_key = [&](Key key) {
@@ -85,8 +73,9 @@ std::vector<ScriptItem> ParseScript(std::string_view script) {
       }
       continue;
     }
-    char32_t cp = NextCodePoint(script, pos);
-    std::optional<std::uint8_t> code = cp437::FromUnicode(cp);
+    const cp437::Utf8Char character = cp437::DecodeUtf8At(script, pos);
+    pos += character.length;
+    std::optional<std::uint8_t> code = cp437::FromUnicode(*character.code_point);
     if (!code) throw std::invalid_argument("key script: character has no code page 437 code");
     add_key(std::string(1, static_cast<char>(*code)));
   }

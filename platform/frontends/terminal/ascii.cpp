@@ -55,8 +55,8 @@ std::array<char, 256> MakeTable() {
 }  // namespace
 
 char AsciiOf(std::uint8_t code) {
-  static const std::array<char, 256> table = MakeTable();
-  return table[code];
+  static const std::array<char, 256> kTable = MakeTable();
+  return kTable[code];
 }
 
 }  // namespace lv::terminal

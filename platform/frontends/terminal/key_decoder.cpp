@@ -132,8 +132,7 @@ std::string CanonicalSequence(const std::string& sequence) {
 void KeyDecoder::Reset() {
   state_ = State::kGround;
   seq_.clear();
-  utf8_left_ = 0;
-  code_point_ = 0;
+  utf8_.clear();
   reply_ = false;
 }
 
@@ -187,20 +186,29 @@ void KeyDecoder::Ground(unsigned char byte) {
     Emit(keys::kEnter);
   } else if (byte < 0x80) {
     Emit(Key(1, static_cast<char>(byte)));
-  } else if (byte >= 0xc2 && byte <= 0xdf) {
+  } else {
+    // The start of a character outside ASCII, if this byte can start one (a stray
+    // continuation byte, an invalid lead byte is dropped).
     state_ = State::kUtf8;
-    code_point_ = byte & 0x1fu;
-    utf8_left_ = 1;
-  } else if (byte >= 0xe0 && byte <= 0xef) {
-    state_ = State::kUtf8;
-    code_point_ = byte & 0x0fu;
-    utf8_left_ = 2;
-  } else if (byte >= 0xf0 && byte <= 0xf4) {
-    state_ = State::kUtf8;
-    code_point_ = byte & 0x07u;
-    utf8_left_ = 3;
+    Utf8(byte);
   }
-  // Anything else (a stray continuation byte, an invalid lead byte) is dropped.
+}
+
+void KeyDecoder::Utf8(unsigned char byte) {
+  utf8_ += static_cast<char>(byte);
+  const cp437::Utf8Char c = cp437::DecodeUtf8At(utf8_, 0);
+  if (c.code_point) {
+    const std::optional<std::uint8_t> code = cp437::FromUnicode(*c.code_point);
+    Reset();
+    if (code) Emit(Key(1, static_cast<char>(*code)));  // what has no code is dropped
+  } else if (!c.cut_short) {
+    // No character: a byte that starts none is dropped; one that does not continue the
+    // character begun drops what came before it and is taken afresh.
+    const bool first = utf8_.size() == 1;
+    Reset();
+    if (!first) Ground(byte);
+  }
+  // Otherwise the character is not complete yet: the next byte continues it.
 }
 
 void KeyDecoder::Add(unsigned char byte) {
@@ -278,21 +286,7 @@ void KeyDecoder::Add(unsigned char byte) {
       Finish();
       return;
     case State::kUtf8:
-      if ((byte & 0xc0u) != 0x80u) {
-        Reset();
-        Ground(byte);
-        return;
-      }
-      code_point_ = (code_point_ << 6) | (byte & 0x3fu);
-      if (--utf8_left_ == 0) {
-        char32_t code_point = code_point_;
-        Reset();
-        if (code_point >= 0x80) {
-          if (std::optional<std::uint8_t> code = cp437::FromUnicode(code_point)) {
-            Emit(Key(1, static_cast<char>(*code)));
-          }
-        }
-      }
+      Utf8(byte);
       return;
   }
 }

@@ -73,6 +73,8 @@ class KeyDecoder {
 
   void Emit(Key key) { keys_.push_back(std::move(key)); }
   void Ground(unsigned char byte);
+  // A byte of a character outside ASCII, read by the program's one UTF-8 rule.
+  void Utf8(unsigned char byte);
   // Looks the finished sequence (without its Esc) up in the table and emits its key, if known.
   void Finish();
   // A finished answer: kept while answers are awaited, never a key.
@@ -81,9 +83,8 @@ class KeyDecoder {
 
   int esc_delay_ms_;
   State state_ = State::kGround;
-  std::string seq_;          // the sequence so far, without the leading Esc
-  char32_t code_point_ = 0;  // kUtf8: the bits gathered so far
-  int utf8_left_ = 0;        // kUtf8: continuation bytes still to come
+  std::string seq_;   // the sequence so far, without the leading Esc
+  std::string utf8_;  // kUtf8: the character's bytes so far
   bool awaiting_ = false;
   bool reply_ = false;  // the sequence pending is an answer's
   std::vector<std::string> replies_;

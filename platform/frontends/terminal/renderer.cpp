@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/frontends/terminal/ascii.h"
@@ -193,7 +194,7 @@ LineDrawing LineDrawingOf(const Terminfo& entry) {
 int AnsiColourOfPc(int pc_colour) { return kAnsiOfPc[pc_colour & 7] + (pc_colour & 8); }
 
 int PaletteColourOfPc(int pc_colour) {
-  static const std::array<int, 16> nearest = [] {
+  static const std::array<int, 16> kNearest = [] {
     std::array<int, 16> table{};
     for (int pc = 0; pc < 16; ++pc) {
       const std::uint32_t rgb = PcColour(pc);
@@ -212,7 +213,7 @@ int PaletteColourOfPc(int pc_colour) {
     }
     return table;
   }();
-  return nearest[pc_colour & 15];
+  return kNearest[pc_colour & 15];
 }
 
 std::string ForegroundParam(ColourMode mode, int pc_colour) {
@@ -299,7 +300,7 @@ Frame ComposeFrame(const Screen& screen, const RenderOptions& options) {
   return frame;
 }
 
-Renderer::Renderer(RenderOptions options) : options_(options) {}
+Renderer::Renderer(RenderOptions options) : options_(std::move(options)) {}
 
 Renderer::~Renderer() = default;
 

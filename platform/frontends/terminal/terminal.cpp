@@ -24,7 +24,6 @@
 #include "platform/frontends/terminal/screen_fit.h"
 #include "platform/frontends/terminal/terminal_fonts.h"
 #include "platform/frontends/terminal/terminal_modes.h"
-#include "platform/hosts/posix/signals.h"
 #include "platform/programs.h"
 
 namespace lv {
@@ -108,13 +107,13 @@ struct TerminalDevice::Impl {
 
   // Both steps do nothing when done already.
   void InstallHandlers() {
-    terminal::InstallTerminalSignals();
-    posix::AddEndingAction(terminal::UndoModes);
+    terminal::InstallTerminalSignals(options.signals.take_default_action);
+    if (!options.signals.Empty()) options.signals.add_ending_step(terminal::UndoModes);
   }
 
   void UninstallHandlers() {
     terminal::UninstallTerminalSignals();
-    posix::RemoveEndingAction(terminal::UndoModes);
+    if (!options.signals.Empty()) options.signals.remove_ending_step(terminal::UndoModes);
   }
 
   // Raw keyboard, alternate screen, cursor and colours: each pushed with its undo step.
@@ -435,14 +434,11 @@ int RunInTerminal(TerminalDevice& device, const std::string& program_name,
   }
   std::string error;
   int status = 0;
-  {
-    posix::EndingSignalScope ending_signals;
-    impl.InstallHandlers();
-    impl.Take();
-    status = RunToExit(program, error);
-    impl.GiveBack();
-    impl.UninstallHandlers();
-  }
+  impl.InstallHandlers();
+  impl.Take();
+  status = RunToExit(program, error);
+  impl.GiveBack();
+  impl.UninstallHandlers();
   // After the terminal is back, so that it stays readable.
   if (error.empty()) error = impl.leave_message;
   if (!error.empty()) std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/signal_steps.h"
 
 namespace lv {
 
@@ -19,6 +20,10 @@ struct TerminalOptions {
   int out_fd = 1;
   // Where the console fonts are, for drawing text into sixel pictures.
   std::string font_folder = "/usr/share/consolefonts";
+  // The host's signal handling, which gives the terminal back when a signal ends the program
+  // and lets Ctrl+Z stop it with the terminal given back. Without it (a test's device) neither
+  // happens.
+  SignalSteps signals = {};
 };
 
 class TerminalDevice : public Device {

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/hosts/posix/signals.h"
-
 namespace lv::terminal {
 namespace {
 
@@ -35,6 +33,8 @@ int g_pipe[2] = {-1, -1};
 constexpr int kTerminalSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction g_saved[std::size(kTerminalSignals)];
 bool g_installed = false;
+// The host's step that stops the process as the stop signal would; set before any handler.
+void (*g_take_default_action)(int) = nullptr;
 
 void ApplySetup(const Setup& setup) {
   if (setup.kind == Setup::Kind::kTermios) {
@@ -82,7 +82,7 @@ void InstallHandler(int signal_number, void (*handler)(int), struct sigaction* o
 extern "C" void OnStopSignal(int signal_number) {
   int saved = errno;
   for (int i = g_setup_count - 1; i >= 0; --i) UndoSetup(g_setups[i]);
-  posix::TakeDefaultAction(signal_number);
+  g_take_default_action(signal_number);
   // Continued.
   InstallHandler(signal_number, OnStopSignal, nullptr);
   for (int i = 0; i < g_setup_count; ++i) ApplySetup(g_setups[i]);
@@ -155,12 +155,17 @@ void ResumeModes() {
   for (int i = 0; i < g_setup_count; ++i) ApplySetup(g_setups[i]);
 }
 
-void InstallTerminalSignals() {
+void InstallTerminalSignals(void (*take_default_action)(int)) {
   if (g_installed) return;
   CreatePipe();
+  g_take_default_action = take_default_action;
   void (*handlers[])(int) = {OnStopSignal, OnContinueSignal, OnResizeSignal};
-  for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i)
-    InstallHandler(kTerminalSignals[i], handlers[i], &g_saved[i]);
+  for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i) {
+    // Saved even where left alone, so that uninstalling puts back exactly what was found.
+    ::sigaction(kTerminalSignals[i], nullptr, &g_saved[i]);
+    if (kTerminalSignals[i] == SIGTSTP && take_default_action == nullptr) continue;
+    InstallHandler(kTerminalSignals[i], handlers[i], nullptr);
+  }
   g_installed = true;
 }
 

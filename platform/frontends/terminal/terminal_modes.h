@@ -35,9 +35,11 @@ extern "C" void UndoModes();
 void PauseModes();
 void ResumeModes();
 
-// The terminal's own signals while installed: Ctrl+Z's stop gives the terminal back, stops, and
-// on continuing turns the modes on again; continuing and resizing are notified on a pipe.
-void InstallTerminalSignals();
+// The terminal's own signals while installed: Ctrl+Z's stop gives the terminal back, stops
+// through the host's `take_default_action`, and on continuing turns the modes on again;
+// continuing and resizing are notified on a pipe. Without `take_default_action` the stop signal
+// is left as it was.
+void InstallTerminalSignals(void (*take_default_action)(int signal_number));
 void UninstallTerminalSignals();
 // The pipe's reading end (-1 when there is none), and whether anything was notified since the
 // last call (emptying the pipe).

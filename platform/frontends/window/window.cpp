@@ -18,7 +18,6 @@
 #include "platform/frontends/window/window_scale.h"
 #include "platform/frontends/window/x11_title.h"
 #include "platform/frontends/window/x11_watch.h"
-#include "platform/hosts/posix/signals.h"
 #include "platform/programs.h"
 #include "platform/raster/font.h"
 #include "platform/raster/frame.h"
@@ -460,7 +459,6 @@ int RunInWindow(WindowDevice& device, const std::string& program_name,
     std::fprintf(stderr, "%s: %s\n", program_name.c_str(), OneLine(error).c_str());
     return 1;
   }
-  posix::EndingSignalScope ending_signals;
   const int status = RunToExit(program, error);
   impl.Close();
   if (!error.empty()) std::fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());

@@ -6,24 +6,18 @@
 #include <X11/Xlib.h>
 #endif
 
+#include "platform/cp437.h"
+
 namespace lv::x11 {
 
 std::string Latin1Title(std::string_view utf8) {
   std::string latin1;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const int length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
-    char32_t code = length == 1 ? lead : lead & (0x3f >> (length - 1));
-    bool valid = i + static_cast<std::size_t>(length) <= utf8.size() && (length > 1 || lead < 0x80);
-    for (int k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-      valid = (next & 0xc0) == 0x80;
-      code = code << 6 | (next & 0x3f);
-    }
-    i += valid ? static_cast<std::size_t>(length) : 1;
-    if (!valid) {
-      latin1 += '?';
-    } else if (code <= 0xff) {
+    const cp437::Utf8Char c = cp437::DecodeUtf8At(utf8, i);
+    // Each byte of broken UTF-8 is one "?": never passed on as a byte of another meaning.
+    i += c.code_point ? c.length : 1;
+    const char32_t code = c.code_point.value_or(U'?');
+    if (code <= 0xff) {
       latin1 += static_cast<char>(code);
     } else if (code >= 0x2010 && code <= 0x2015) {
       latin1 += '-';

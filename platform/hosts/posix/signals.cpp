@@ -155,4 +155,10 @@ void ReinstallHandlers() {
 
 void RunEndingActionsForTest() { RunActionsAndRemoveFiles(); }
 
+SignalSteps EndingSignalSteps() {
+  return {.add_ending_step = AddEndingAction,
+          .remove_ending_step = RemoveEndingAction,
+          .take_default_action = TakeDefaultAction};
+}
+
 }  // namespace lv::posix

@@ -5,10 +5,12 @@
 
 #include <string>
 
+#include "platform/signal_steps.h"
+
 namespace lv::posix {
 
 // A step that runs in a signal handler: it may use only async-signal-safe calls.
-using SignalSafeAction = void (*)();
+using SignalSafeAction = SignalSteps::SafeStep;
 
 // While one of these lives, every signal whose default action ends the process (the keyboard's
 // interrupt and quit, hang-up, termination, a broken pipe, a file-size or CPU limit, the alarms
@@ -42,6 +44,10 @@ void ForgetUnfinishedFile(const std::string& path);
 // and ours again if it could not be started.
 void RestoreOriginalDispositions();
 void ReinstallHandlers();
+
+// The steps above as a device takes them: main passes them to a device that must give the
+// terminal back, and holds an EndingSignalScope for as long as the program runs.
+SignalSteps EndingSignalSteps();
 
 // Runs the ending actions and removes the unfinished files now (for tests, and for an end that
 // is not a signal's but must do the same).

@@ -31,6 +31,7 @@ namespace lv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::NamesIn;
 using test::TempDir;
 
 // Ids no account of the machine needs to have: the owner of the file, the user who regenerates
@@ -92,15 +93,6 @@ struct stat StatOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
   return info;
-}
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 void Own(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {

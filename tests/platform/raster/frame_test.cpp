@@ -11,9 +11,9 @@ namespace {
 
 // Fonts with a known "A" in each height (the 8- and 14-row ones taken from the 16-row one).
 FontSet TestFonts() {
-  static const PsfFont font = *DecodePsf(testing::MakePsf1(16, {{U'A', testing::TestA()}}));
+  static const PsfFont kFont = *DecodePsf(testing::MakePsf1(16, {{U'A', testing::TestA()}}));
   FontSet set;
-  set.rows16 = BuildCellFont(16, {&font});
+  set.rows16 = BuildCellFont(16, {&kFont});
   set.rows14 = BuildCellFont(14, {}, &set.rows16);
   set.rows8 = BuildCellFont(8, {}, &set.rows16);
   return set;

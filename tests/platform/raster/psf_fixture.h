@@ -72,6 +72,7 @@ inline Glyphs EveryCodePage437Glyph(int height) {
   Glyphs glyphs;
   for (int code = 1; code < 256; ++code) {
     std::vector<std::uint8_t> rows;
+    rows.reserve(static_cast<std::size_t>(height));
     for (int r = 0; r < height; ++r)
       rows.push_back(static_cast<std::uint8_t>((code * 29 + r * 53) ^ (r << 4)));
     glyphs[cp437::ToUnicode(static_cast<std::uint8_t>(code))] = rows;

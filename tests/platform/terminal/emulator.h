@@ -87,10 +87,11 @@ class Emulator {
             if (wanted == 0x2800) wanted = U' ';
           }
         }
-        const std::string where = "row " + std::to_string(row) + " (the model's " +
-                                  std::to_string(model_row) + "), column " + std::to_string(column);
         const std::string difference = CellDifference(row, column, wanted, fg, bg);
-        if (!difference.empty()) return where + ": " + difference;
+        if (!difference.empty()) {
+          return "row " + std::to_string(row) + " (the model's " + std::to_string(model_row) +
+                 "), column " + std::to_string(column) + ": " + difference;
+        }
       }
     }
     const bool cursor = snap.mode == 0 && snap.cursor_visible;

@@ -8,6 +8,7 @@
 
 #include "platform/frontends/headless/headless.h"
 #include "platform/keys.h"
+#include "tests/support/text.h"
 
 namespace lv::terminal {
 namespace {
@@ -18,19 +19,7 @@ std::string Names(const std::vector<Key>& keys) {
   return out;
 }
 
-std::string Printable(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0x1b) {
-      out += "ESC ";
-    } else if (c < 0x20 || c >= 0x7f) {
-      out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+using test::Printable;
 
 // Feeds the bytes, lets the Esc delay pass, and returns every key decoded.
 std::vector<Key> Decode(const std::string& bytes, int delay = kDefaultEscDelayMs) {
@@ -176,6 +165,10 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
       {"\xc3x", {"x"}, "a broken character is dropped"},
       {"\x80\xbfy", {"y"}, "stray continuation bytes are dropped"},
       {"\xe2\x94", {}, "unfinished at the delay: dropped"},
+      {"\xe2\xc3\xa9", {"\x82"}, "a character cut short by another: the other is kept"},
+      {"\xe0\x83\xa9z", {"z"}, "an overlong form of e acute is no character"},
+      {"\xed\xa0\x80z", {"z"}, "nor is a surrogate"},
+      {"\xe2\x1b[A", {"{Up}"}, "an escape sequence cuts a character short"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Names(Decode(c.bytes)), Names(c.keys))

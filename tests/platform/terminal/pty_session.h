@@ -84,6 +84,7 @@ class PtySession {
       std::vector<std::string> words{name};
       words.insert(words.end(), args.begin(), args.end());
       std::vector<char*> argv;
+      argv.reserve(words.size() + 1);
       for (std::string& word : words) argv.push_back(word.data());
       argv.push_back(nullptr);
       ::execv(program.c_str(), argv.data());

@@ -8,23 +8,12 @@
 #include "platform/cp437.h"
 #include "platform/frontends/terminal/ascii.h"
 #include "platform/screen.h"
+#include "tests/support/text.h"
 
 namespace lv::terminal {
 namespace {
 
-std::string Printable(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0x1b) {
-      out += "\\e";
-    } else if (c < 0x20 || c == 0x7f) {
-      out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+using test::Printable;
 
 TEST(Renderer, FullDrawOfABlankScreen) {
   Screen screen;  // blanks, grey on black, cursor shown at 1, 1

@@ -17,17 +17,17 @@
 namespace {
 
 // Bytes allocated now and at most, with a size header before each block.
-std::atomic<std::size_t> current{0};
-std::atomic<std::size_t> peak{0};
+std::atomic<std::size_t> g_current{0};
+std::atomic<std::size_t> g_peak{0};
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
 void* Allocate(std::size_t size) {
   auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
   if (block == nullptr) throw std::bad_alloc();
   *reinterpret_cast<std::size_t*>(block) = size;
-  const std::size_t now = current += size;
-  std::size_t seen = peak;
-  while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+  const std::size_t now = g_current += size;
+  std::size_t seen = g_peak;
+  while (now > seen && !g_peak.compare_exchange_weak(seen, now)) {
   }
   return block + kHeader;
 }
@@ -35,7 +35,7 @@ void* Allocate(std::size_t size) {
 void Free(void* pointer) {
   if (pointer == nullptr) return;
   auto* block = static_cast<unsigned char*>(pointer) - kHeader;
-  current -= *reinterpret_cast<std::size_t*>(block);
+  g_current -= *reinterpret_cast<std::size_t*>(block);
   std::free(block);
 }
 
@@ -75,8 +75,8 @@ TEST(SixelMemory, APlotStaysUnderSixtyFourMegabytesWhateverTheTerminalClaims) {
     const TerminalReplies replies = ParseReplies(c.claim);
     EXPECT_EQ(replies.cell_width, c.width) << c.claim + 1;
     EXPECT_EQ(replies.cell_height, c.height) << c.claim + 1;
-    const std::size_t before = current;
-    peak = before;
+    const std::size_t before = g_current;
+    g_peak = before;
     {
       Renderer renderer({.graphics = Graphics::kSixel,
                          .cell_width = c.width > 0 ? c.width : 8,
@@ -90,7 +90,7 @@ TEST(SixelMemory, APlotStaysUnderSixtyFourMegabytesWhateverTheTerminalClaims) {
       changed.Touch();
       EXPECT_FALSE(renderer.Update(changed).empty());
     }
-    const std::size_t used = peak - before;
+    const std::size_t used = g_peak - before;
     EXPECT_LT(used, 64 * kMegabyte) << c.claim + 1 << ": " << used / kMegabyte << " MB";
     std::printf("cells %d x %d: %zu MB at most\n", c.width, c.height, used / kMegabyte);
   }

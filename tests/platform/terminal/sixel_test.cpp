@@ -22,21 +22,21 @@ using test::SixelColourOf;
 constexpr char kFontFolder[] = "/usr/share/consolefonts";
 
 const raster::FontSet* Fonts() {
-  static const std::optional<raster::FontSet> fonts = [] {
+  static const std::optional<raster::FontSet> kFonts = [] {
     std::string error;
     return LoadTerminalFonts(kFontFolder, error);
   }();
-  return fonts ? &*fonts : nullptr;
+  return kFonts ? &*kFonts : nullptr;
 }
 
 // The confidence-interval plot as the program draws it.
 const Snapshot& IntervalPlot() {
-  static const test::RunResult run = [] {
+  static const test::RunResult kRun = [] {
     test::TempDir dir;
     dir.Write("LVMENU.INI", "LVSTAT,\"Descriptive Statistics\"\r\n");
     return test::RunLvsimu(dir.path(), "b{Enter}{snap plot}q{Enter}{Esc}");
   }();
-  return run.Snap("plot");
+  return kRun.Snap("plot");
 }
 
 // The first pixel of the canvas that is not the frame's (scaled to the canvas), "" when none.

@@ -334,7 +334,9 @@ TEST_F(TerminalDeviceTest, SmallTerminalShowsANoticeUntilItGrows) {
 // program never sees the key. Ctrl+C there ends it as anywhere.
 TEST_F(TerminalDeviceTest, EscAtTheSizeNoticeLeaves) {
   const std::pair<std::string, int> cases[] = {{"\x1b", 1}, {"\x03", 130}};
-  for (const auto& [key, status] : cases) {
+  for (const auto& [typed, status] : cases) {
+    // A copy for the lambda below: clang 14 captures no structured binding.
+    const std::string key = typed;
     Open(20, 60);
     {
       TerminalRig rig(slave_);
@@ -594,6 +596,50 @@ TEST_F(TerminalDeviceTest, GraphicsAsTheTerminalAnswers) {
     TearDown();
     master_ = slave_ = -1;
   }
+}
+
+// The host's signal handling as a test sees it: the steps the device hands over, and the
+// modes of the terminal at the moment the host would have stopped the process.
+std::vector<SignalSteps::SafeStep> g_steps;
+int g_terminal_fd = -1;
+int g_stopped_by = 0;
+termios g_modes_at_stop{};
+
+struct RecordingSignals {
+  static void Add(SignalSteps::SafeStep step) { g_steps.push_back(step); }
+  static void Remove(SignalSteps::SafeStep step) { std::erase(g_steps, step); }
+  static void TakeDefaultAction(int signal_number) {
+    g_stopped_by = signal_number;
+    ::tcgetattr(g_terminal_fd, &g_modes_at_stop);
+  }
+};
+
+TEST_F(TerminalDeviceTest, TheHostsSignalStepsGiveTheTerminalBackOnAStopAndAnEnd) {
+  Open();
+  g_steps.clear();
+  g_terminal_fd = slave_;
+  g_stopped_by = 0;
+  TerminalDevice device({.in_fd = slave_,
+                         .out_fd = slave_,
+                         .signals = {.add_ending_step = RecordingSignals::Add,
+                                     .remove_ending_step = RecordingSignals::Remove,
+                                     .take_default_action = RecordingSignals::TakeDefaultAction}});
+  PosixHost host;
+  Machine machine(device, host);
+  RunInTerminal(device, "lvsimu", [&] {
+    ASSERT_EQ(g_steps.size(), 1u) << "one step for the ending signals";
+    // Ctrl+Z's signal: the terminal goes back before the stop and is taken again after it.
+    ::raise(SIGTSTP);
+    EXPECT_EQ(g_stopped_by, SIGTSTP);
+    EXPECT_TRUE(SameTermios(g_modes_at_stop, original_)) << "given back";
+    EXPECT_FALSE(Modes().c_lflag & ICANON) << "raw again once continued";
+    Drain();
+    // What a signal that ends the program runs first.
+    g_steps.front()();
+    EXPECT_TRUE(SameTermios(Modes(), original_));
+    EXPECT_NE(Drain().find(kLeaveAndShowCursor), std::string::npos) << "the normal screen";
+  });
+  EXPECT_TRUE(g_steps.empty()) << "the step is taken back with the terminal";
 }
 
 }  // namespace

@@ -235,8 +235,8 @@ TEST_P(InMultiplexer, TheMenuShowsWholeAndTheShellComesBelow) {
   if (std::string(m.name) == "screen") {
     // No alternate screen: the program cleared the screen and left the cursor on the last line.
     const std::string text = emulator.Text();
-    const std::size_t line =
-        std::count(text.begin(), text.begin() + text.find("PROMPT-HERE"), '\n');
+    const std::size_t line = std::count(
+        text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find("PROMPT-HERE")), '\n');
     EXPECT_GE(line + 1, 24u) << "the screen shows:\n" << text;
   }
 }

@@ -45,6 +45,8 @@
 // keeps allocations for the life of the process; SDL 2.26 does not free what Xlib makes of a
 // window title that is not ASCII (its stack ends in Xlib, which has no frame pointers). They
 // are no leaks of ours.
+// The name is LeakSanitizer's:
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming)
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\nleak:libX11.so\n";
 }

@@ -15,9 +15,10 @@ TEST(X11Title, Latin1ForTheWindowManagersThatReadOnlyWmName) {
       {"lvsimu", "lvsimu"},
       {"lvsimu \u2014 CAF\u00c9.DBF", "lvsimu - CAF\xc9.DBF"},
       {"\u00e9\u00ff\u0100", "\xe9\xff?"},
-      {"a\xc3", "a?"},            // cut off in a character
-      {"\x80z", "?z"},            // a stray continuation byte
-      {"\xf0\x9f\x98\x80", "?"},  // beyond the BMP
+      {"a\xc3", "a?"},                 // cut off in a character
+      {"\x80z", "?z"},                 // a stray continuation byte
+      {"\xf0\x9f\x98\x80", "?"},       // beyond the BMP
+      {"\xc3\xa9\xc0\xa9", "\xe9??"},  // an overlong form is no character
   };
   for (const auto& c : cases) EXPECT_EQ(Latin1Title(c.utf8), c.latin1) << c.utf8;
 }
