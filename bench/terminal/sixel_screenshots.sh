@@ -16,7 +16,7 @@ done
 work="$(mktemp -d)"
 trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -noreset -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
 export DISPLAY="$display"

@@ -93,8 +93,10 @@ class PrivateDisplay : public ::testing::Environment {
       ::dup2(null, 1);
       ::dup2(null, 2);
       ::close_range(4, ~0U, 0);
-      ::execl(xvfb, "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-              static_cast<char*>(nullptr));
+      // -noreset: a server that resets when its last client leaves refuses connections for a
+      // moment, and a test that hands the window over closes it and opens it again.
+      ::execl(xvfb, "Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1600x1200x24",
+              "-nolisten", "tcp", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
