@@ -415,6 +415,7 @@ TEST(FamilyInterop, VisualFoxProBinaryFields) {
        "K\xF6ln  "},
   };
   std::vector<std::string> records;
+  records.reserve(rows.size());
   for (const Row& row : rows) {
     records.push_back(" " + Le32(static_cast<std::uint32_t>(row.count)) + DoubleBytes(row.amount) +
                       Le64(static_cast<std::uint64_t>(row.price)) + row.when + row.stamp +
@@ -461,9 +462,7 @@ TEST(FamilyInterop, VisualFoxProBinaryFieldsWithoutValuesAndTheirColumns) {
   const FieldInfo text_i{.Name = "N", .Type = "I", .Width = 4};
   EXPECT_EQ(ListedWidth(text_i), 4);
 
-  FieldTable table;
-  for (int i = 0; i < 6; ++i)
-    table.push_back({.Name = "N", .Type = "I", .Width = 4, .Binary = true});
+  FieldTable table(6, {.Name = "N", .Type = "I", .Width = 4, .Binary = true});
   table.push_back({.Name = "T", .Type = "T", .Width = 8, .Binary = true});
   // 5 + 1 + 6 x 12 = 78 characters: the date and time go on the next columns' page.
   const Columns columns = ColumnsFrom(table, 1, kRecordNumberColumn);
