@@ -305,8 +305,15 @@ test('in full screen the screen takes the largest scale the whole screen allows'
       return {top: r.top, width: r.width, bottom: r.bottom};
     });
     assert.equal((await box()).width, beside, `${width} x ${height}`);
+    // The page's own listener came first, so once this one has run the page has acted on the
+    // change (a resize before it may already have given the screen its width).
+    await page.evaluate(() => {
+      window.fullScreenHandled = new Promise(
+          resolve => document.addEventListener('fullscreenchange', resolve, {once: true}));
+    });
     await page.click('#full-screen');
     await page.waitForFunction(() => document.fullscreenElement);
+    await page.evaluate(() => window.fullScreenHandled);
     await page.waitForFunction(w => document.getElementById('screen').offsetWidth === w, {}, full);
     const shown = await box();
     assert.ok(shown.top >= 0 && shown.bottom <= height, `${width} x ${height}: all of it shows`);

@@ -13,7 +13,7 @@
 //   room (QuotaExceededError) leaves the store as it was.
 // - The database is named by the site's folder as well as its origin: two copies of the site on
 //   one host keep their own files.
-// - Unfinished files (the hidden `.NAME.XXXXXX.tmp` that a replacement is written to before it
+// - Unfinished files (the hidden `.NAME.PID.XXXXXX.tmp` that a replacement is written to before it
 //   takes its place) are dropped when the store is loaded: a tab closed mid-write leaves one.
 //
 // This file runs inside the program's script (emscripten's --pre-js), where FS and MEMFS are.
