@@ -156,6 +156,22 @@ bool IsTableVersion(std::uint8_t version) {
 
 bool IsVisualFoxPro(std::uint8_t version) { return version >= 0x30 && version <= 0x32; }
 
+bool IsBinaryType(std::string_view type, int width) {
+  if (type == "I" || type == "+") return width == 4;
+  if (type == "B" || type == "O" || type == "Y" || type == "T" || type == "@") return width == 8;
+  return type == "0";
+}
+
+int ListedWidth(const FieldInfo& field) {
+  if (!field.Binary) return field.Width;
+  const std::string& type = field.Type;
+  if (type == "I" || type == "+") return 11;  // "-2147483648"
+  if (type == "B" || type == "O") return 20;
+  if (type == "Y") return 21;                 // "-922337203685477.5808"
+  if (type == "T" || type == "@") return 17;  // "MM/DD/YY HH:MM:SS"
+  return field.Width;
+}
+
 namespace {
 
 // Clipper and FoxPro keep the high byte of a character field's width above 255 in the decimals
@@ -237,6 +253,7 @@ std::optional<HeaderReading> ReadDatabaseHeader(BlockFile& file, std::string* wh
     field.Type.assign(1, static_cast<char>(block[descriptor::kType]));
     field.Width = block[descriptor::kWidth];
     field.Decimals = block[descriptor::kDecimals];
+    field.Binary = IsVisualFoxPro(info.Version) && IsBinaryType(field.Type, field.Width);
     reading.fields.push_back(std::move(field));
   }
   info.FieldCount = static_cast<int>(reading.fields.size());
@@ -598,11 +615,98 @@ bool HoldsDigit(std::string_view text) {
   return text.find_first_of("0123456789") != std::string_view::npos;
 }
 
+std::uint64_t LittleEndian(std::string_view bytes) {
+  std::uint64_t value = 0;
+  for (std::size_t i = bytes.size(); i-- > 0;) {
+    value = (value << 8) | static_cast<std::uint8_t>(bytes[i]);
+  }
+  return value;
+}
+
+// The shortest text of %g's that reads back as the same double (what Python's repr shows).
+std::string ShortestText(double value) {
+  char text[40];
+  for (int precision = 15; precision <= 17; ++precision) {
+    std::snprintf(text, sizeof text, "%.*g", precision, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+// MM/DD/YY HH:MM:SS of a Julian day number and milliseconds from its midnight (more than a
+// day's carry into the days after, as a time span would); blanks outside the years 1 to 9999.
+std::string DateTimeText(std::uint32_t julian_day, std::uint32_t milliseconds) {
+  constexpr std::int64_t kJulianDayOfUnixEpoch = 2440588;
+  const std::int64_t seconds = milliseconds / 1000;
+  // Days from 1970-01-01, then the civil date by the proleptic Gregorian calendar.
+  std::int64_t z = static_cast<std::int64_t>(julian_day) - kJulianDayOfUnixEpoch + seconds / 86400;
+  const std::int64_t of_day = seconds % 86400;
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  if (year < 1 || year > 9999) return std::string(17, ' ');
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", static_cast<int>(month),
+                static_cast<int>(day), static_cast<int>(year % 100),
+                static_cast<int>(of_day / 3600), static_cast<int>(of_day / 60 % 60),
+                static_cast<int>(of_day % 60));
+  return text;
+}
+
+}  // namespace
+
+namespace {
+
+std::string ListedBinaryText(const FieldInfo& field, std::string_view bytes) {
+  const std::string& type = field.Type;
+  const int width = ListedWidth(field);
+  FieldInfo number{.Name = field.Name, .Type = "N", .Width = width};
+  if (type == "I" || type == "+") {
+    const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(LittleEndian(bytes)));
+    return ListedFieldText(number, std::to_string(value));
+  }
+  if (type == "B" || type == "O") {
+    double value = 0;
+    const std::uint64_t bits = LittleEndian(bytes);
+    std::memcpy(&value, &bits, sizeof value);
+    number.Decimals = std::min(field.Decimals, 18);
+    return ListedFieldText(number, ShortestText(value));
+  }
+  if (type == "Y") {
+    const auto value = static_cast<std::int64_t>(LittleEndian(bytes));
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::string fraction = std::to_string(magnitude % 10000);
+    fraction.insert(0, 4 - fraction.size(), '0');
+    number.Decimals = 4;
+    return ListedFieldText(
+        number, (value < 0 ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction);
+  }
+  if (type == "T" || type == "@") {
+    const bool blank = bytes.find_first_not_of(" \t\n\r\v\f") == std::string_view::npos;
+    const auto julian_day = static_cast<std::uint32_t>(LittleEndian(bytes.substr(0, 4)));
+    if (blank || julian_day == 0) return std::string(static_cast<std::size_t>(width), ' ');
+    return DateTimeText(julian_day, static_cast<std::uint32_t>(LittleEndian(bytes.substr(4, 4))));
+  }
+  return std::string(static_cast<std::size_t>(width), ' ');  // the NULL bits
+}
+
 }  // namespace
 
 std::string ListedFieldText(const FieldInfo& field, std::string_view text, const CodePage& page) {
   const auto width = static_cast<std::size_t>(std::max(field.Width, 0));
-  if (field.Type == "C") return page.ToScreen(text);
+  // A record text cut short leaves a binary value without its bytes: no value.
+  if (field.Binary) {
+    if (text.size() < width) return std::string(static_cast<std::size_t>(ListedWidth(field)), ' ');
+    return ListedBinaryText(field, text);
+  }
+  if (field.Type == "C" || field.Type == "V") return page.ToScreen(text);
   if (field.Type == "L") return std::string(text);
   if (field.Type == "D") {
     std::string date = Mid(text, 5, 2) + "/" + Mid(text, 7, 2) + "/" + Mid(text, 3, 2);

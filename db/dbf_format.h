@@ -64,7 +64,21 @@ struct FieldInfo {
   int Width = 0;     // 0..255; up to 65535 for a long character field (see ReadDatabaseHeader)
   int Decimals = 0;  // 0..255
   int Start = 1;     // first character within the record text (after the deletion flag), from 1
+  // Visual FoxPro keeps this field's value in binary, not as text (see IsBinaryType): set by
+  // ReadDatabaseHeader for a Visual FoxPro table's field of such a type and its width.
+  bool Binary = false;
 };
+
+// Whether a Visual FoxPro field of this type and width holds its value in binary, little-endian:
+// I and + (autoincrement) a 32-bit integer, B and O a double, Y currency (a 64-bit count of
+// ten-thousandths), T and @ a date and time (a 32-bit Julian day number, then 32-bit
+// milliseconds since midnight), 0 the bits that say which fields hold NULL.
+bool IsBinaryType(std::string_view type, int width);
+
+// The width of a field's column in a listing: its width, or for a binary field that of its
+// listed text (11 for an integer, 20 for a double, 21 for currency, "MM/DD/YY HH:MM:SS" for a
+// date and time).
+int ListedWidth(const FieldInfo& field);
 
 // Entries in descriptor order; never more than kMaxFields.
 using FieldTable = std::vector<FieldInfo>;
@@ -182,17 +196,24 @@ std::string ColumnFormat(const FieldInfo& field);
 // record text ends first).
 std::string FieldValue(const RecordText& record, const FieldInfo& field);
 
-// How a listing shows a field's text: character fields as stored, in screen codes of the table's
-// code page; logical fields as stored; dates as MM/DD/YY (cut to the width of a narrower field);
-// everything else as its number in the field's ColumnFormat (a first "%" in the text counts as a
-// blank; "INF" and "NAN" in any case, with a sign or not, are the infinities and NaN). The number
-// is the text's own decimal digits, rounded in decimal to the field's decimals (an exact half to
-// the even neighbour), so no digit shows that the text does not hold. A text that holds no digit
-// (blanks, "*"s as some writers store a missing value, a lone sign or point) holds no number and
-// shows as blanks. A number too wide for the field, or not finite, is shown in exactly the
-// field's width as "%" and the value with the most significant digits that fit ("%1.235E+10",
+// How a listing shows a field's text: character fields (and Visual FoxPro's varchar V) as stored,
+// in screen codes of the table's code page; logical fields as stored; dates as MM/DD/YY (cut to the
+// width of a narrower field); everything else as its number in the field's ColumnFormat (a first
+// "%" in the text counts as a blank; "INF" and "NAN" in any case, with a sign or not, are the
+// infinities and NaN). The number is the text's own decimal digits, rounded in decimal to the
+// field's decimals (an exact half to the even neighbour), so no digit shows that the text does not
+// hold. A text that holds no digit (blanks, "*"s as some writers store a missing value, a lone sign
+// or point) holds no number and shows as blanks. A number too wide for the field, or not finite, is
+// shown in exactly the field's width as "%" and the value with the most significant digits that fit
+// ("%1.235E+10",
 // "%-INF"), right-aligned; as "%" and "*" when no digit fits. So no listed text is wider than its
 // field. Error 5 from ColumnFormat for a numeric field it cannot form.
+//
+// A binary field (FieldInfo::Binary) shows its value in its ListedWidth: integers, doubles and
+// currency right-aligned by the number rule above, a double with its decimals byte's decimals (at
+// most 18), currency with 4; a date and time as MM/DD/YY HH:MM:SS (whole seconds), blanks when
+// its bytes are all blanks, its day is 0 or its date lies outside the years 1 to 9999. The NULL
+// bits list as blanks.
 std::string ListedFieldText(const FieldInfo& field, std::string_view text,
                             const CodePage& page = {});
 

@@ -24,7 +24,7 @@ int LastFitting(const FieldTable& fields, int first, int number_width) {
   int total = number_width;
   const int count = static_cast<int>(fields.size());
   for (int i = first; i <= count; ++i) {
-    total += fields[static_cast<std::size_t>(i - 1)].Width + 1;
+    total += ListedWidth(fields[static_cast<std::size_t>(i - 1)]) + 1;
     if (total > kRowCharacters - 1) return i - 1;
   }
   return count;

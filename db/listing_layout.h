@@ -11,7 +11,8 @@
 namespace lv::db {
 
 // A row: the record number column, the deletion mark, and a blank and the width of each listed
-// field; the fields listed are those that keep the row within 80 characters.
+// field's column (its ListedWidth); the fields listed are those that keep the row within 80
+// characters.
 inline constexpr int kRowCharacters = 80;
 inline constexpr int kRecordNumberColumn = 5;
 
@@ -40,7 +41,7 @@ bool AllFieldsFit(const FieldTable& fields, int number_width);
 
 // The width a listed field takes in its column.
 inline int ColumnWidth(const Columns& columns, const FieldInfo& field) {
-  return columns.cut > 0 ? columns.cut : field.Width;
+  return columns.cut > 0 ? columns.cut : ListedWidth(field);
 }
 
 // The line that tells a table whose field widths give another record length than its header

@@ -5,12 +5,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "db/dbf_format.h"
+#include "db/listing_layout.h"
 #include "db/memo_file.h"
 #include "platform/numbers.h"
 #include "tests/db/memory_file.h"
@@ -42,7 +44,9 @@ bool PythonHas(const std::string& module) {
 // cells separated by tabs: "None" for no value; numbers with the field's decimals, rounded in
 // decimal from what dbfread read; texts and memos in screen codes (code page 437, 0xFE where it
 // has no glyph) as hex, memos with each line end a blank. Deleted records are left out, as
-// dbfread leaves them.
+// dbfread leaves them. Visual FoxPro's binary numbers as the numbers (currency with 4 decimals, a
+// double with its decimals), its dates and times as MM/DD/YY HH:MM:SS, its NULL bits (which
+// FoxPro hides and dbfread gives as bytes) as no value.
 const char* const kDbfreadScript = R"(
 import sys, dbfread
 from decimal import Decimal
@@ -63,7 +67,11 @@ def screen(text):
         except UnicodeEncodeError:
             out += b'\xfe'
     return out.hex()
-t = dbfread.DBF(sys.argv[1])
+def decimal(v, places):
+    q = Decimal(repr(float(v))).quantize(Decimal(1).scaleb(-places))
+    return format(q, 'f').lstrip('-') if q == 0 else format(q, 'f')
+t = dbfread.DBF(sys.argv[1], ignore_missing_memofile=True)
+vfp = t.header.dbversion in (0x30, 0x31, 0x32)
 for f in t.fields:
     print(screen(f.name), f.type)
 print('--')
@@ -74,8 +82,17 @@ for r in t:
         if v is None:
             cells.append('None')
         elif f.type in 'NF':
-            q = Decimal(repr(float(v))).quantize(Decimal(1).scaleb(-f.decimal_count))
-            cells.append(format(q, 'f').lstrip('-') if q == 0 else format(q, 'f'))
+            cells.append(decimal(v, f.decimal_count))
+        elif vfp and f.type == '0':
+            cells.append('None')
+        elif vfp and f.type in 'I+':
+            cells.append(str(v))
+        elif vfp and f.type == 'Y':
+            cells.append(format(v.quantize(Decimal('0.0001')), 'f'))
+        elif vfp and f.type in 'BO':
+            cells.append(decimal(v, min(f.decimal_count, 18)))
+        elif vfp and f.type in 'T@':
+            cells.append(v.strftime('%m/%d/%y %H:%M:%S'))
         elif f.type == 'M':
             cells.append(screen(v.replace('\r\n', ' ')))
         else:
@@ -175,7 +192,7 @@ Reading Ours(const std::string& table, const std::string* memo_bytes, MemoFormat
         continue;
       }
       const std::string listed = Trimmed(ListedFieldText(field, text, header->info.Page));
-      if (field.Type == "N" || field.Type == "F") {
+      if (field.Type == "N" || field.Type == "F" || field.Binary) {
         std::string number = listed;
         if (number.starts_with('.')) number.insert(0, "0");
         if (number.starts_with("-.")) number.insert(1, "0");
@@ -352,6 +369,106 @@ t.close()
     EXPECT_EQ(ours.records, theirs->records) << kind;
     EXPECT_EQ(ours.records.size(), 4u) << kind;
   }
+}
+
+std::string Le64(std::uint64_t v) {
+  return Le32(static_cast<std::uint32_t>(v)) + Le32(static_cast<std::uint32_t>(v >> 32));
+}
+
+std::string DoubleBytes(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return Le64(bits);
+}
+
+std::string DateTimeBytes(std::uint32_t julian_day, std::uint32_t milliseconds) {
+  return Le32(julian_day) + Le32(milliseconds);
+}
+
+// Visual FoxPro's binary fields at the edges of their ranges, byte by byte: the extreme
+// integers and currencies, a double rounded in decimal to its decimals byte, dates and times of
+// the first year, across midnight and with no value, and a varchar.
+TEST(FamilyInterop, VisualFoxProBinaryFields) {
+  REQUIRE_DBFREAD();
+  TempDir dir;
+  const std::vector<FieldSpec> fields = {
+      {"COUNT", 'I', 4, 0}, {"AMOUNT", 'B', 8, 2}, {"PRICE", 'Y', 8, 4},
+      {"WHEN", 'T', 8, 0},  {"STAMP", '@', 8, 0},  {"SERIAL", '+', 4, 0},
+      {"RATIO", 'O', 8, 0}, {"LABEL", 'V', 6, 0},  {"_NullFlags", '0', 1, 0}};
+  struct Row {
+    std::int32_t count;
+    double amount;
+    std::int64_t price;
+    std::string when;
+    std::string stamp;
+    std::int32_t serial;
+    double ratio;
+    std::string label;
+  };
+  const std::vector<Row> rows = {
+      {2147483647, 0.125, std::numeric_limits<std::int64_t>::max(),
+       DateTimeBytes(2451545, 86399999), DateTimeBytes(1721426, 0), 1, 2.5, "first "},
+      {std::numeric_limits<std::int32_t>::min(), -1234567.895,
+       std::numeric_limits<std::int64_t>::min(), DateTimeBytes(2461100, 90000000),
+       std::string(8, ' '), -1, -0.0, "      "},
+      {0, 51283072.0309, -1, DateTimeBytes(0, 4), DateTimeBytes(2440588, 3723000), 0, 1e15,
+       "K\xF6ln  "},
+  };
+  std::vector<std::string> records;
+  records.reserve(rows.size());
+  for (const Row& row : rows) {
+    records.push_back(" " + Le32(static_cast<std::uint32_t>(row.count)) + DoubleBytes(row.amount) +
+                      Le64(static_cast<std::uint64_t>(row.price)) + row.when + row.stamp +
+                      Le32(static_cast<std::uint32_t>(row.serial)) + DoubleBytes(row.ratio) +
+                      row.label + std::string(1, '\0'));
+  }
+  ExpectSameAsDbfread(dir, "binary.dbf", Table(0x30, fields, records, 56, 0x03, '\x0D', 263),
+                      nullptr, MemoFormat::kFoxPro, 3);
+}
+
+// The same types as python3-dbf writes a Visual FoxPro table, NULLs among them.
+TEST(FamilyInterop, VisualFoxProBinaryFieldsOfPythonDbf) {
+  REQUIRE_DBFREAD();
+  if (!PythonHas("dbf")) GTEST_SKIP() << "python3-dbf is not installed: test skipped";
+  TempDir dir;
+  dir.Write("write.py", R"(
+import sys, dbf, datetime
+t = dbf.Table(sys.argv[1], 'COUNT I; AMOUNT B; PRICE Y; WHEN T; NAME C(8) null; LEFT I null',
+              dbf_type='vfp', codepage='cp1252')
+t.open(dbf.READ_WRITE)
+t.append((7, 3.14159, 12.3456, datetime.datetime(2026, 3, 4, 5, 6, 7), 'K\xf6ln', 1))
+t.append((-2147483647, -0.5, -5, None, None, None))
+t.append((0, 1e10 / 3, 922337203685477, datetime.datetime(1999, 12, 31, 23, 59, 59), '', 0))
+t.close()
+)");
+  const std::string path = dir.PathOf("vfp.dbf");
+  ASSERT_TRUE(Output("/usr/bin/python3 " + dir.PathOf("write.py") + " " + path));
+  ExpectSameAsDbfread(dir, "vfp-copy.dbf", test::ReadFile(path), nullptr, MemoFormat::kFoxPro, 3);
+}
+
+// What no reader gives a value for, and the columns the binary fields take.
+TEST(FamilyInterop, VisualFoxProBinaryFieldsWithoutValuesAndTheirColumns) {
+  const FieldInfo when{.Name = "WHEN", .Type = "T", .Width = 8, .Binary = true};
+  EXPECT_EQ(ListedFieldText(when, DateTimeBytes(5373484 + 1, 0)), std::string(17, ' '));
+  EXPECT_EQ(ListedFieldText(when, DateTimeBytes(5373484, 0)), "12/31/99 00:00:00");
+  EXPECT_EQ(ListedFieldText(when, DateTimeBytes(1721425, 0)), std::string(17, ' '));
+  EXPECT_EQ(ListedFieldText(when, "\x01\x02"), std::string(17, ' '));  // the record ends first
+  const FieldInfo amount{.Name = "AMOUNT", .Type = "B", .Width = 8, .Decimals = 2, .Binary = true};
+  EXPECT_EQ(ListedFieldText(amount, DoubleBytes(1e300)).size(), 20u);
+  EXPECT_EQ(Trimmed(ListedFieldText(amount, DoubleBytes(1e300))).substr(0, 3), "%1E");
+  EXPECT_EQ(ListedFieldText(amount, DoubleBytes(std::numeric_limits<double>::infinity())),
+            std::string(16, ' ') + "%INF");
+  // The same letters in a table of another version keep the rules of text fields.
+  const FieldInfo text_i{.Name = "N", .Type = "I", .Width = 4};
+  EXPECT_EQ(ListedWidth(text_i), 4);
+
+  FieldTable table(6, {.Name = "N", .Type = "I", .Width = 4, .Binary = true});
+  table.push_back({.Name = "T", .Type = "T", .Width = 8, .Binary = true});
+  // 5 + 1 + 6 x 12 = 78 characters: the date and time go on the next columns' page.
+  const Columns columns = ColumnsFrom(table, 1, kRecordNumberColumn);
+  EXPECT_EQ(columns.last, 6);
+  EXPECT_EQ(ColumnWidth(columns, table[0]), 11);
+  EXPECT_FALSE(AllFieldsFit(table, kRecordNumberColumn));
 }
 
 }  // namespace

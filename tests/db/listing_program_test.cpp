@@ -1,7 +1,8 @@
 // Item E in the running program on tables as other programs write them: record numbers in full,
 // a field wider than the row cut to it, the table's code page, memo texts from the file beside
 // the table, a note on widths the header disagrees with, a table that cannot be read saying
-// why. And item A going on after its notice's error, and parameters too large for a field.
+// why, Visual FoxPro's binary fields. And item A going on after its notice's error, and parameters
+// too large for a field.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -118,6 +119,22 @@ TEST(ListingInTheProgram, MemoTextsFromTheFileBeside) {
   const Snapshot& lost = run.Snap("lost");
   EXPECT_EQ(lost.Text(3), Padded80(" 1     ALPHA          1"));
   EXPECT_EQ(lost.Text(5), Padded80(" 3     GAMMA"));
+}
+
+TEST(ListingInTheProgram, VisualFoxProBinaryFieldsInColumnsOfTheirValues) {
+  ProgramFolder folder;
+  const std::string when = Le32(2461104) + Le32(((5 * 60 + 6) * 60 + 7) * 1000);  // 2026-03-04
+  const std::string price = Le32(125000) + Le32(0);                               // 12.5
+  folder.dir.Write(
+      "FOX.dbf",
+      Table(0x30, {{"COUNT", 'I', 4, 0}, {"PRICE", 'Y', 8, 4}, {"WHEN", 'T', 8, 0}},
+            {" " + Le32(static_cast<std::uint32_t>(-7)) + price + when}, 21, 0x03, '\x0D', 263));
+  const RunResult run = RunLvsimu(folder.dir.path(), "{Enter}eFOX{Enter}{snap list}{Esc}");
+  const Snapshot& list = run.Snap("list");
+  EXPECT_EQ(list.Text(1), Padded80("RECNO  COUNT       PRICE                 WHEN"));
+  EXPECT_EQ(list.Text(2), Padded80("-----  " + std::string(11, '-') + " " + std::string(21, '-') +
+                                   " " + std::string(17, '-')));
+  EXPECT_EQ(list.Text(3), Padded80(" 1              -7               12.5000 03/04/26 05:06:07"));
 }
 
 TEST(ListingInTheProgram, WidthsTheHeaderDisagreesWithAreTold) {
