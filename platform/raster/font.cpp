@@ -238,6 +238,8 @@ std::optional<FontSet> LoadPlainFontSet(const std::string& folder, std::string& 
       bytes.append(buffer, got);
       if (bytes.size() > kMaxFontBytes) return std::nullopt;
     }
+    // A read that failed part way (or a folder of that name) is no font, not a shorter one.
+    if (std::ferror(in.get()) != 0) return std::nullopt;
     return bytes;
   };
   return LoadFontSet(folder, read, error, plain);

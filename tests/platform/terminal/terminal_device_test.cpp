@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -443,6 +444,12 @@ class AnsweringTerminal {
         gap_ms_(gap_ms),
         thread_([this] { Run(); }) {}
   ~AnsweringTerminal() { Finish(); }
+  // Waits until the whole answer has been written (a few seconds at most: a program that never
+  // asks then fails the test's expectations instead of hanging it).
+  void WaitUntilAnswered() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    answered_changed_.wait_for(lock, std::chrono::seconds(10), [this] { return answered_; });
+  }
   // Everything written, once the writer is done.
   std::string Finish() {
     if (thread_.joinable()) {
@@ -476,6 +483,8 @@ class AnsweringTerminal {
           const std::size_t length = std::min(size, answer_.size() - at);
           [[maybe_unused]] ssize_t written = ::write(master_, answer_.data() + at, length);
         }
+        answered_ = true;
+        answered_changed_.notify_all();
       }
     }
   }
@@ -486,6 +495,8 @@ class AnsweringTerminal {
   int gap_ms_;
   std::mutex mutex_;
   std::string output_;
+  bool answered_ = false;  // the whole answer written; guarded by mutex_
+  std::condition_variable answered_changed_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -519,7 +530,7 @@ TEST_F(TerminalDeviceTest, SplitAnswersAreNeverTyped) {
           rig.machine.console().Present();
           keys.push_back(rig.machine.WaitKey());
           // Whatever of the answer is still to come has come before this key.
-          std::this_thread::sleep_for(std::chrono::milliseconds(c.gap_ms * c.pieces + 50));
+          terminal.WaitUntilAnswered();
           Type("y");
           keys.push_back(rig.machine.WaitKey());
         });
