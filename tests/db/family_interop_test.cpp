@@ -17,27 +17,18 @@
 #include "platform/numbers.h"
 #include "tests/db/memory_file.h"
 #include "tests/db/table_bytes.h"
+#include "tests/support/command.h"
 #include "tests/support/temp_dir.h"
 
 namespace lv::db {
 namespace {
 
+using test::CommandOutput;
 using test::TempDir;
 using namespace test_tables;
 
-std::optional<std::string> Output(const std::string& command) {
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  if (pclose(pipe) != 0) return std::nullopt;
-  return out;
-}
-
 bool PythonHas(const std::string& module) {
-  return Output("/usr/bin/python3 -c 'import " + module + "' 2>/dev/null").has_value();
+  return CommandOutput("/usr/bin/python3 -c 'import " + module + "' 2>/dev/null").has_value();
 }
 
 // One line per field ("name-in-screen-hex type"), a line "--", then one line per record, its
@@ -125,7 +116,8 @@ struct Reading {
 
 std::optional<Reading> Dbfread(const TempDir& dir, const std::string& path) {
   dir.Write("read.py", kDbfreadScript);
-  std::optional<std::string> out = Output("/usr/bin/python3 " + dir.PathOf("read.py") + " " + path);
+  std::optional<std::string> out =
+      CommandOutput("/usr/bin/python3 " + dir.PathOf("read.py") + " " + path);
   if (!out) return std::nullopt;
   Reading reading;
   std::istringstream in(*out);
@@ -241,14 +233,15 @@ TEST(FamilyInterop, NumbersWithoutDigitsAndDigitsOfTheirOwn) {
 // shapelib writes a missing number as "*"s; its language driver byte is 0x57 (cp1252).
 TEST(FamilyInterop, MissingNumbersAsShapelibWritesThem) {
   REQUIRE_DBFREAD();
-  if (!Output("command -v dbfcreate >/dev/null 2>&1 && command -v dbfadd >/dev/null 2>&1")) {
+  if (!CommandOutput("command -v dbfcreate >/dev/null 2>&1 && command -v dbfadd >/dev/null 2>&1")) {
     GTEST_SKIP() << "shapelib's dbfcreate and dbfadd are not installed: test skipped";
   }
   TempDir dir;
   const std::string path = dir.PathOf("shp.dbf");
-  ASSERT_TRUE(Output("dbfcreate " + path + " -s NAME 12 -n AMOUNT 10 2 -n COUNT 5 0 && dbfadd " +
-                     path + " ALPHA 12.5 3 && dbfadd " + path + " 'K\xC3\xB6ln' '' '' && dbfadd " +
-                     path + " GAMMA -0.5 ''"));
+  ASSERT_TRUE(CommandOutput("dbfcreate " + path +
+                            " -s NAME 12 -n AMOUNT 10 2 -n COUNT 5 0 && dbfadd " + path +
+                            " ALPHA 12.5 3 && dbfadd " + path + " 'K\xC3\xB6ln' '' '' && dbfadd " +
+                            path + " GAMMA -0.5 ''"));
   ExpectSameAsDbfread(dir, "shp-copy.dbf", test::ReadFile(path), nullptr, MemoFormat::kDbase3, 3);
 }
 
@@ -356,7 +349,8 @@ t.close()
   for (const std::string& kind :
        {std::string("db3"), std::string("fp"), std::string("vfp"), std::string("clp")}) {
     const std::string path = dir.PathOf(kind + ".dbf");
-    ASSERT_TRUE(Output("/usr/bin/python3 " + dir.PathOf("write.py") + " " + kind + " " + path));
+    ASSERT_TRUE(
+        CommandOutput("/usr/bin/python3 " + dir.PathOf("write.py") + " " + kind + " " + path));
     const bool foxpro = kind == "fp" || kind == "vfp";
     const std::string memo_path = dir.PathOf(foxpro ? kind + ".fpt" : kind + ".dbt");
     const std::string memo = test::ReadFile(memo_path);
@@ -442,7 +436,7 @@ t.append((0, 1e10 / 3, 922337203685477, datetime.datetime(1999, 12, 31, 23, 59, 
 t.close()
 )");
   const std::string path = dir.PathOf("vfp.dbf");
-  ASSERT_TRUE(Output("/usr/bin/python3 " + dir.PathOf("write.py") + " " + path));
+  ASSERT_TRUE(CommandOutput("/usr/bin/python3 " + dir.PathOf("write.py") + " " + path));
   ExpectSameAsDbfread(dir, "vfp-copy.dbf", test::ReadFile(path), nullptr, MemoFormat::kFoxPro, 3);
 }
 

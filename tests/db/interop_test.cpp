@@ -16,30 +16,21 @@
 #include "db/listing.h"
 #include "db/open_database.h"
 #include "tests/db/memory_file.h"
+#include "tests/support/command.h"
 #include "tests/support/driver.h"
 
 namespace lv::db {
 namespace {
 
 namespace fs = std::filesystem;
+using test::CommandOutput;
 using test::TempDir;
-
-// The command's standard output; nullopt when it could not be run or failed.
-std::optional<std::string> Output(const std::string& command) {
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  if (pclose(pipe) != 0) return std::nullopt;
-  return out;
-}
 
 // A Python interpreter that has the module, or "".
 std::string PythonWith(const std::string& module) {
   for (const char* python : {"/usr/bin/python3", "python3"}) {
-    if (Output(std::string(python) + " -c 'import " + module + "' 2>/dev/null")) return python;
+    if (CommandOutput(std::string(python) + " -c 'import " + module + "' 2>/dev/null"))
+      return python;
   }
   return "";
 }
@@ -47,7 +38,7 @@ std::string PythonWith(const std::string& module) {
 std::string PythonWithDbfread() { return PythonWith("dbfread"); }
 
 bool Have(const std::string& tool) {
-  return Output("command -v " + tool + " >/dev/null 2>&1").has_value();
+  return CommandOutput("command -v " + tool + " >/dev/null 2>&1").has_value();
 }
 
 bool HaveDbfdump() { return Have("dbfdump"); }
@@ -113,7 +104,7 @@ Table DbfreadValues(const std::string& python, const std::string& path, std::siz
       "print(len(records))\n"
       "for r in records: print(' '.join(repr(float(v)) for v in r.values()))\n";
   std::optional<std::string> out =
-      Output(python + " " + WriteScript(path, ".dbfread.py", script) + " " + path);
+      CommandOutput(python + " " + WriteScript(path, ".dbfread.py", script) + " " + path);
   if (!out) return {};
   std::istringstream in(*out);
   std::getline(in, *date);
@@ -132,7 +123,7 @@ Table PythonDbfValues(const std::string& python, const std::string& path, std::s
       "for r in t: print(' '.join(repr(float(v)) for v in r))\n"
       "t.close()\n";
   std::optional<std::string> out =
-      Output(python + " " + WriteScript(path, ".dbf.py", script) + " " + path);
+      CommandOutput(python + " " + WriteScript(path, ".dbf.py", script) + " " + path);
   if (!out) return {};
   std::istringstream in(*out);
   std::getline(in, *date);
@@ -142,7 +133,7 @@ Table PythonDbfValues(const std::string& python, const std::string& path, std::s
 // ogrinfo -al: "DBF_DATE_LAST_UPDATE=..." among the layer's metadata, then per feature
 // "OGRFeature(...):n" and "  NAME (Real) = value" lines.
 Table OgrinfoValues(const std::string& path, std::size_t* count, std::string* date) {
-  std::optional<std::string> out = Output("ogrinfo -ro -al -q " + path + " 2>/dev/null");
+  std::optional<std::string> out = CommandOutput("ogrinfo -ro -al -q " + path + " 2>/dev/null");
   if (!out) return {};
   Table table;
   std::istringstream in(*out);
@@ -169,18 +160,19 @@ Table RForeignValues(const std::string& path, std::size_t* count) {
       "cat(nrow(d), '\\n')\n"
       "write.table(format(d, digits = 15), row.names = FALSE, col.names = FALSE, quote = FALSE)\n";
   std::optional<std::string> out =
-      Output("Rscript " + WriteScript(path, ".R", script) + " " + path + " 2>/dev/null");
+      CommandOutput("Rscript " + WriteScript(path, ".R", script) + " " + path + " 2>/dev/null");
   if (!out) return {};
   return ParseLines(*out, count);
 }
 
 bool HaveRForeign() {
-  return Have("Rscript") && Output("Rscript -e 'library(foreign)' >/dev/null 2>&1").has_value();
+  return Have("Rscript") &&
+         CommandOutput("Rscript -e 'library(foreign)' >/dev/null 2>&1").has_value();
 }
 
 // dbfdump -m: "Record: n" then "NAME: value" lines.
 Table DbfdumpValues(const std::string& path, std::size_t* count) {
-  std::optional<std::string> out = Output("dbfdump -m " + path);
+  std::optional<std::string> out = CommandOutput("dbfdump -m " + path);
   if (!out) return {};
   Table table;
   std::istringstream in(*out);

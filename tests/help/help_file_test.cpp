@@ -12,10 +12,12 @@
 
 #include "platform/hosts/posix/posix_files.h"
 #include "tests/support/driver.h"
+#include "tests/support/program_at.h"
 
 namespace lv::help {
 namespace {
 
+using test::ProgramAt;
 using test::TempDir;
 
 // The three places, in the order the viewer searches them.
@@ -95,17 +97,6 @@ TEST(FindHelpFile, AFolderOfThatNameIsFoundAndRefusedWhenRead) {
   ASSERT_TRUE(found);
   EXPECT_EQ(Read(*found).problem, "is a folder, not a file.");
 }
-
-// A host that says where its program file is, or cannot.
-class ProgramAt : public FilesOnlyHost {
- public:
-  explicit ProgramAt(std::optional<std::string> program)
-      : FilesOnlyHost(std::make_shared<PosixFileSystem>()), program_(std::move(program)) {}
-  std::optional<std::string> ProgramFile() override { return program_; }
-
- private:
-  std::optional<std::string> program_;
-};
 
 TEST(StandardHelpFolders, CurrentFolderProgramFolderShareFolder) {
   ProgramAt host("/opt/lv/bin/ovhelp");

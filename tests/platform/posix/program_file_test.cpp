@@ -9,22 +9,14 @@
 #include "platform/host.h"
 #include "platform/hosts/posix/posix_files.h"
 #include "platform/hosts/posix/posix_host.h"
+#include "tests/support/program_at.h"
 #include "tests/support/temp_dir.h"
 
 namespace lv {
 namespace {
 
+using test::ProgramAt;
 using test::TempDir;
-
-class ProgramAt : public FilesOnlyHost {
- public:
-  explicit ProgramAt(std::optional<std::string> program)
-      : FilesOnlyHost(std::make_shared<PosixFileSystem>()), program_(std::move(program)) {}
-  std::optional<std::string> ProgramFile() override { return program_; }
-
- private:
-  std::optional<std::string> program_;
-};
 
 TEST(ShareFolder, BesideTheProgramsFolderWhereItIsThereElseTheConfiguredOne) {
   TempDir prefix;
