@@ -2,31 +2,21 @@
 // accessibility tree and its changes said, the focus moved out of the screen and back, the
 // notice when the screen has lost the keyboard, and a focus ring that shows.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launchBrowser, serveSite, tinyDatabase, typeKeys, uploadDatabase,
-        waitForScreen} from './site.mjs';
+import {tinyDatabase, typeKeys, uploadDatabase, waitForScreen} from './site.mjs';
+import {serveSiteToABrowser} from './suite.mjs';
 
 const MENU = 'A) Generate Data Sets';
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  site?.stop();
-});
+const shared = serveSiteToABrowser();
 
 async function openPage() {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   const page = await context.newPage();
   page.on('pageerror', error => console.error('page error:', error.message));
   await page.setViewport({width: 1300, height: 900});
-  await page.goto(site.url);
+  await page.goto(shared.site.url);
   await waitForScreen(page, MENU);
   return page;
 }

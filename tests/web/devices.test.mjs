@@ -1,34 +1,24 @@
 // The page on the devices of a school: a phone and a tablet (touch, a narrow screen), and
 // screens and projectors at several zooms and display scalings.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import {KnownDevices} from 'puppeteer-core';
 
-import {cellCentre, cellOf, decodePng, launchBrowser, screenOf, serveSite,
-        waitForScreen} from './site.mjs';
+import {cellCentre, cellOf, decodePng, screenOf, waitForScreen} from './site.mjs';
+import {serveSiteToABrowser} from './suite.mjs';
 
 const MENU = 'A) Generate Data Sets';
 const HIGHLIGHT = '70';  // the menu's bar in the sample settings' colours
 const PICK_BAR = '1f';   // a pick list's bar
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  site?.stop();
-});
+const shared = serveSiteToABrowser();
 
 async function openOn(device) {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   const page = await context.newPage();
   page.on('pageerror', error => console.error('page error:', error.message));
   await page.emulate(device);
-  await page.goto(site.url);
+  await page.goto(shared.site.url);
   await waitForScreen(page, MENU);
   return page;
 }
@@ -194,7 +184,7 @@ test('on a phone a tap moves the menu bar, a second chooses, and the keys are on
 
 test('a click on a menu line moves the bar there, and a second click chooses it', async () => {
   const page = await openOn({viewport: {width: 1300, height: 900},
-                             userAgent: await browser.userAgent()});
+                             userAgent: await shared.browser.userAgent()});
   const click = async text => {
     const {row, column} = await cellOf(page, text);
     const at = await cellCentre(page, row, column + 1);
@@ -248,10 +238,10 @@ function screenBox(page) {
 
 test('the screen takes whole device pixels, the largest that fit, on every screen', async () => {
   for (const [width, height, ratio, expected] of SCALES) {
-    const context = await browser.createBrowserContext();
+    const context = await shared.browser.createBrowserContext();
     const page = await context.newPage();
     await page.setViewport({width, height, deviceScaleFactor: ratio});
-    await page.goto(site.url);
+    await page.goto(shared.site.url);
     await waitForScreen(page, MENU);
     const box = await screenBox(page);
     const what = `${width} x ${height} at ${ratio}`;
@@ -273,10 +263,10 @@ test('the screen takes whole device pixels, the largest that fit, on every scree
 });
 
 test('a zoom keeps the screen at its device pixels where they still fit', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({width: 1920, height: 1080, deviceScaleFactor: 1});
-  await page.goto(site.url);
+  await page.goto(shared.site.url);
   await waitForScreen(page, MENU);
   const devicePixels = async () => {
     const box = await screenBox(page);
@@ -295,10 +285,10 @@ test('in full screen the screen takes the largest scale the whole screen allows'
   // [viewport, the screen's width beside the panel, in full screen]
   for (const [width, height, beside, full] of [[1400, 850, 960, 1280], [1280, 720, 960, 960],
                                                [1024, 600, 640, 960]]) {
-    const context = await browser.createBrowserContext();
+    const context = await shared.browser.createBrowserContext();
     const page = await context.newPage();
     await page.setViewport({width, height});
-    await page.goto(site.url);
+    await page.goto(shared.site.url);
     await waitForScreen(page, MENU);
     const box = () => page.$eval('#screen', canvas => {
       const r = canvas.getBoundingClientRect();
@@ -324,7 +314,7 @@ test('in full screen the screen takes the largest scale the whole screen allows'
 
 test('a browser whose resize observer has no device pixel boxes (Safari) runs the page',
      async () => {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error.message));
@@ -337,7 +327,7 @@ test('a browser whose resize observer has no device pixel boxes (Safari) runs th
     };
   });
   await page.setViewport({width: 1024, height: 768});
-  await page.goto(site.url);
+  await page.goto(shared.site.url);
   await waitForScreen(page, MENU);
   assert.deepEqual(errors, []);
   assert.equal(await page.$eval('#screen', canvas => canvas.getBoundingClientRect().width), 960);

@@ -5,29 +5,20 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launchBrowser, serveSite, siteDir, tinyDatabase, typeKeys, uploadDatabase,
+import {serveSite, siteDir, tinyDatabase, typeKeys, uploadDatabase,
         waitForScreen} from './site.mjs';
+import {serveSiteToABrowser} from './suite.mjs';
 
 const MENU = 'A) Generate Data Sets';
 const ENDED = 'Press any key to start LVSIMU again.';
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  site?.stop();
-});
+const shared = serveSiteToABrowser();
 
 // A page of its own at `url`; the errors of a page that cannot start are expected, not shown.
-async function openPage(url = site.url, {cannotStart = false} = {}) {
-  const context = await browser.createBrowserContext();
+async function openPage(url = shared.site.url, {cannotStart = false} = {}) {
+  const context = await shared.browser.createBrowserContext();
   const page = await context.newPage();
   if (!cannotStart) page.on('pageerror', error => console.error('page error:', error.message));
   await page.setViewport({width: 1300, height: 900});
@@ -112,10 +103,10 @@ test('the tab\'s title names the program and the open database', async () => {
 });
 
 test('without JavaScript the page says that it needs it', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   const page = await context.newPage();
   await page.setJavaScriptEnabled(false);
-  await page.goto(site.url);
+  await page.goto(shared.site.url);
   const names = [];
   const walk = node => {
     if (node.name) names.push(node.name);

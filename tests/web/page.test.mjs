@@ -4,10 +4,11 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launchBrowser, nativeRunner, runScripted, sampleFolder, screenOf, serveSite,
-        tinyDatabase, top, typeKeys, waitForScreen} from './site.mjs';
+import {nativeRunner, runScripted, sampleFolder, screenOf, tinyDatabase, top, typeKeys,
+        waitForScreen} from './site.mjs';
+import {serveSiteToABrowser} from './suite.mjs';
 
 const MENU = 'A) Generate Data Sets';
 const TITLE = 'Data Generation and Simulations';
@@ -15,25 +16,15 @@ const SWAP_PROMPT = 'Please choose (C)ancel request or (T)ry again :';
 const GENERATE = 'a2{Enter}{Enter}10,2.2{Enter}e3{Enter}test{Enter}';
 const TICKS = 4321;
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  site?.stop();
-});
+const shared = serveSiteToABrowser();
 
 // A page of its own (its own IndexedDB, unless it is given a context), at the menu.
 async function openPage({query = '', context = null} = {}) {
-  context = context || await browser.createBrowserContext();
+  context = context || await shared.browser.createBrowserContext();
   const page = await context.newPage();
   page.on('pageerror', error => console.error('page error:', error.message));
   await page.setViewport({width: 1300, height: 900});
-  await page.goto(site.url + query);
+  await page.goto(shared.site.url + query);
   await waitForScreen(page, MENU);
   return page;
 }
@@ -79,13 +70,13 @@ function databaseNames(page) {
 test('the title, then the menu; Down moves the highlight as in the native program', async () => {
   const native = await nativeRun('{snap menu}{Down}{snap down}', ['lvsimu']);
   // Every screen the page shows, in order.
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   const page = await context.newPage();
   await page.evaluateOnNewDocument(() => {
     window.screensShown = [];
     window.lumaveroPresented = () => screensShown.push(lumaveroScreen().text.join('\n'));
   });
-  await page.goto(site.url);
+  await page.goto(shared.site.url);
   const menu = await waitForScreen(page, MENU);
   const shown = await page.evaluate(() => screensShown);
   assert.match(shown[0], /LUMAVERO 2\.10/, 'the title first');
@@ -114,7 +105,7 @@ test('a generated database is listed, kept across a reload, and downloads as the
                    .map((n, i) => String(n).padStart(i === 0 ? 4 : 2, '0')).join('-');
   const query = `?ticks=${TICKS}&date=${date}`;
 
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   let page = await openPage({query, context});
   await typeKeys(page, GENERATE);
   await waitForScreen(page, 'Database contains 3 records.');
@@ -129,7 +120,7 @@ test('a generated database is listed, kept across a reload, and downloads as the
   await waitForScreen(page, 'TEST.dbf');
 
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-downloads-'));
-  const session = await browser.target().createCDPSession();
+  const session = await shared.browser.target().createCDPSession();
   await session.send('Browser.setDownloadBehavior',
                      {behavior: 'allow', downloadPath: downloads, browserContextId: context.id});
   await page.click('#databases a.database');
@@ -155,7 +146,7 @@ function dropFile(page, selector, name, bytes) {
 
 test('a file dropped before the program is loaded waits for its folder, and keeps what is kept',
      async () => {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   let page = await openPage({context});
   await dropFile(page, '#files', 'first.dbf', tinyDatabase());
   await page.waitForFunction(() => document.querySelector('#databases a.database'));
@@ -174,7 +165,7 @@ test('a file dropped before the program is loaded waits for its folder, and keep
   });
   const errors = [];
   page.on('pageerror', error => errors.push(error.message));
-  await page.goto(site.url, {waitUntil: 'domcontentloaded'});
+  await page.goto(shared.site.url, {waitUntil: 'domcontentloaded'});
   assert.deepEqual(await page.$$eval('#upload, #files button', controls =>
                                          controls.map(c => c.disabled)), [true, true, true]);
   await dropFile(page, '#files', 'second.dbf', tinyDatabase());
@@ -208,7 +199,7 @@ test('an uploaded database is listed by menu item E and its values shown', async
 
 test('an upload goes to the settings\' folder in any case; one of a name there replaces it if told',
      async () => {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   let page = await openPage({context});
   // The settings name data\ for the databases; the folder is DATA.
   await page.evaluate(() => {
@@ -332,7 +323,7 @@ test('F1 shows the help viewer on the same screen, and Esc goes back to the menu
 });
 
 test('the settings files are edited and restored', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   const page = await openPage({context});
   const defaults = fs.readFileSync(path.join(top, 'run', 'lvcfg.ini'), 'latin1');
   await page.evaluate(() => document.querySelector('details').open = true);
@@ -351,7 +342,7 @@ test('the settings files are edited and restored', async () => {
 });
 
 test('when the kept files cannot be read the page says so, and writes nothing back', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   const page = await context.newPage();
   await page.evaluateOnNewDocument(() => {
     window.storeOpenings = 0;
@@ -360,7 +351,7 @@ test('when the kept files cannot be read the page says so, and writes nothing ba
       throw new DOMException('the store is not there', 'UnknownError');
     };
   });
-  await page.goto(site.url);
+  await page.goto(shared.site.url);
   await waitForScreen(page, MENU);
   const lost = /could not be read: nothing is kept in it this time/;
   assert.match(await page.$eval('#notice', e => e.textContent), lost);
@@ -389,9 +380,9 @@ test('an edit of the settings not saved yet stays when the program takes keys', 
 });
 
 test('settings saved while the title shows are the files as they were', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   const page = await context.newPage();
-  await page.goto(site.url);
+  await page.goto(shared.site.url);
   await waitForScreen(page, 'Default file path is');
   await Promise.all([page.waitForNavigation(), page.click('#save-settings')]);
   const menu = await waitForScreen(page, MENU);

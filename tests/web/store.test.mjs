@@ -5,25 +5,16 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launchBrowser, screenOf, serveSite, siteDir, typeKeys, waitForScreen} from './site.mjs';
+import {screenOf, serveSite, siteDir, typeKeys, waitForScreen} from './site.mjs';
+import {serveSiteToABrowser} from './suite.mjs';
 
 const MENU = 'A) Generate Data Sets';
 const generate = name => `a2{Enter}{Enter}10,2.2{Enter}e3{Enter}${name}{Enter}`;
 const GENERATED = 'Database contains 3 records.';
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  site?.stop();
-});
+const shared = serveSiteToABrowser();
 
 async function openAt(context, url) {
   const page = await context.newPage();
@@ -81,9 +72,9 @@ async function saveSettings(page, change) {
 
 test('two tabs of one browser: each keeps its own work and never undoes the other\'s',
      async () => {
-  const context = await browser.createBrowserContext();
-  const a = await openAt(context, site.url);
-  const b = await openAt(context, site.url);
+  const context = await shared.browser.createBrowserContext();
+  const a = await openAt(context, shared.site.url);
+  const b = await openAt(context, shared.site.url);
   // A saves other colours (the menu's text yellow in place of white), then makes TABA.
   await saveSettings(a, "text.replace('15,1,', '14,1,')");
   await waitForScreen(a, MENU);
@@ -102,7 +93,7 @@ test('two tabs of one browser: each keeps its own work and never undoes the othe
   assert.deepEqual(await listed(b), ['TABA.dbf', 'TABB.dbf']);
   assert.equal(await readText(b, 'lvcfg.ini'), colours, 'B takes in what A saved');
   // A new tab lists both, with A's colours.
-  const c = await openAt(context, site.url);
+  const c = await openAt(context, shared.site.url);
   assert.deepEqual(await listed(c), ['TABA.dbf', 'TABB.dbf']);
   assert.equal(await readText(c, 'lvcfg.ini'), colours);
   assert.equal((await screenOf(c)).attr[1], '1e'.repeat(80), 'the menu in A\'s colours');
@@ -123,7 +114,7 @@ test('two copies of the site on one host keep their own files and settings', asy
     fs.cpSync(siteDir, path.join(root, 'stats', copy), {recursive: true});
   const host = await serveSite(root);
   try {
-    const context = await browser.createBrowserContext();
+    const context = await shared.browser.createBrowserContext();
     const one = await openAt(context, host.url + 'stats/lumavero/');
     await dropFile(one, 'mine.dbf', database());
     await one.waitForFunction(() => /added/.test(document.getElementById('notice').textContent));
@@ -184,10 +175,10 @@ function limitStore() {
 
 test('a store without room: the program says disk full, the panel says not kept, and room ' +
      'made by a deletion serves at once', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   const page = await context.newPage();
   await page.evaluateOnNewDocument(limitStore);
-  await page.goto(site.url);
+  await page.goto(shared.site.url);
   await waitForScreen(page, MENU);
   // Most of the room taken by one database.
   await dropFile(page, 'big.dbf', database(2000));
@@ -229,8 +220,8 @@ test('a store without room: the program says disk full, the panel says not kept,
 
 for (const dataPath of ['../', '/', '/tmp/', 'C:\\DATA\\']) {
   test(`a data path outside the kept folder (${dataPath}) is refused at start-up`, async () => {
-    const context = await browser.createBrowserContext();
-    const page = await openAt(context, site.url);
+    const context = await shared.browser.createBrowserContext();
+    const page = await openAt(context, shared.site.url);
     await saveSettings(page, `${JSON.stringify(dataPath)} + text.slice(text.indexOf('\\n'))`);
     const shown = await waitForScreen(page, 'leads outside the program\'s folder');
     assert.ok(shown.text[0].includes(`"${dataPath}"`));
@@ -243,8 +234,8 @@ for (const dataPath of ['../', '/', '/tmp/', 'C:\\DATA\\']) {
 
 test('a database name that leads outside the kept folder is refused before anything is said ' +
      'to be written', async () => {
-  const context = await browser.createBrowserContext();
-  const page = await openAt(context, site.url);
+  const context = await shared.browser.createBrowserContext();
+  const page = await openAt(context, shared.site.url);
   for (const name of ['../outside', '/tmp/outside']) {
     await typeKeys(page, generate(name));
     const refused = await waitForScreen(page, snap => /Error found # ?76/.test(snap.text.join('\n')));
@@ -260,8 +251,8 @@ test('a database name that leads outside the kept folder is refused before anyth
 
 test('screen pictures are kept as SCREENnn.PNG, never over a file there, until deleted',
      async () => {
-  const context = await browser.createBrowserContext();
-  const page = await openAt(context, site.url);
+  const context = await shared.browser.createBrowserContext();
+  const page = await openAt(context, shared.site.url);
   // A file of the first picture's name, in other case: the pictures take the next numbers.
   await page.evaluate(() => FS.writeFile('/lumavero/screen01.png', 'mine'));
   await typeKeys(page, '{F12}');
@@ -270,7 +261,7 @@ test('screen pictures are kept as SCREENnn.PNG, never over a file there, until d
   await page.waitForFunction(() => /SCREEN03\.PNG/.test(document.getElementById('notice').textContent));
   assert.equal(await readText(page, 'screen01.png'), 'mine');
   // Another tab's picture takes the next number, not one of these.
-  const other = await openAt(context, site.url);
+  const other = await openAt(context, shared.site.url);
   await other.bringToFront();
   await typeKeys(other, '{F12}');
   await other.waitForFunction(() => /SCREEN04\.PNG/.test(document.getElementById('notice').textContent));
@@ -291,15 +282,15 @@ test('screen pictures are kept as SCREENnn.PNG, never over a file there, until d
 });
 
 test('an unfinished file left by a tab closed mid-write is dropped at the next load', async () => {
-  const context = await browser.createBrowserContext();
-  let page = await openAt(context, site.url);
+  const context = await shared.browser.createBrowserContext();
+  let page = await openAt(context, shared.site.url);
   // As a generation leaves it when the tab goes between writing its new file and renaming it.
   await page.evaluate(async () => {
     FS.writeFile('/lumavero/.TEST.dbf.Ab12Cd.tmp', new Uint8Array(5000));
     await Module.lvStore.keep('/lumavero/.TEST.dbf.Ab12Cd.tmp');
   });
   await page.close();
-  page = await openAt(context, site.url);
+  page = await openAt(context, shared.site.url);
   const names = await page.evaluate(() => new Promise(resolve => {
     const opening = indexedDB.open(Module.lvStoreName);
     opening.onsuccess = () => {
@@ -315,10 +306,10 @@ test('an unfinished file left by a tab closed mid-write is dropped at the next l
 });
 
 test('the files an earlier version of the page kept are there after the update', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   const page = await context.newPage();
   // The earlier page kept its folder in emscripten's IDBFS: a database named by the folder.
-  await page.goto(site.url + 'manifest.webmanifest');
+  await page.goto(shared.site.url + 'manifest.webmanifest');
   await page.evaluate(bytes => new Promise((resolve, reject) => {
     const opening = indexedDB.open('/lumavero', 21);
     opening.onupgradeneeded = () => {
@@ -340,7 +331,7 @@ test('the files an earlier version of the page kept are there after the update',
       t.onerror = () => reject(t.error);
     };
   }), [...database()]);
-  await page.goto(site.url);
+  await page.goto(shared.site.url);
   await waitForScreen(page, MENU);
   assert.deepEqual(await listed(page), ['DATA/OLD.dbf']);
   assert.equal(await page.evaluate(() => FS.stat('/lumavero/DATA/OLD.dbf').size), database().length);
