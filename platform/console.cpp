@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/snapshot.h"
 #include "platform/square_wave.h"
@@ -126,6 +127,24 @@ void Console::SavePicture() {
   } else {
     device_.Bell();
   }
+}
+
+std::string PictureName(int number) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%02d", number);
+  return std::string("SCREEN") + digits + ".PNG";
+}
+
+int FirstFreePictureNumber(FileSystem& files, const std::string& folder, int from) {
+  const std::vector<DirectoryEntry> entries = files.List(folder);
+  auto taken = [&](int number) {
+    return std::any_of(entries.begin(), entries.end(), [&](const DirectoryEntry& entry) {
+      return SameIgnoringCase(entry.name, PictureName(number));
+    });
+  };
+  int number = from;
+  while (taken(number)) ++number;
+  return number;
 }
 
 void SnapshotPictureWriter::Save(const Screen& screen, FileSystem& files,

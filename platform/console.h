@@ -47,6 +47,16 @@ class SnapshotPictureWriter : public PictureWriter {
   void Save(const Screen& screen, FileSystem& files, const std::string& folder) override;
 };
 
+// The file of the PNG screen picture of a number: SCREEN01.PNG .. SCREEN99.PNG, then
+// SCREEN100.PNG and on (at least two digits), so that a picture is never refused for want of a
+// name.
+std::string PictureName(int number);
+
+// The first number from `from` on whose picture name the folder does not hold, names compared
+// without regard to case. The picture is then made new under it (see WriteNewFile), which moves
+// on past a name taken meanwhile.
+int FirstFreePictureNumber(FileSystem& files, const std::string& folder, int from = 1);
+
 class Console {
  public:
   // Pictures go into `picture_folder` of `files` (the machine's current folder), as snapshot

@@ -1,7 +1,6 @@
 #include "platform/raster/png_pictures.h"
 
-#include <algorithm>
-#include <cstdio>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/raster/frame.h"
@@ -9,28 +8,6 @@
 #include "platform/raster/png.h"
 
 namespace lv::raster {
-namespace {
-
-// The first number whose picture name the folder does not hold, in any case.
-int FirstFreeNumber(FileSystem& files, const std::string& folder) {
-  const std::vector<DirectoryEntry> entries = files.List(folder);
-  auto taken = [&](int number) {
-    return std::any_of(entries.begin(), entries.end(), [&](const DirectoryEntry& entry) {
-      return SameIgnoringCase(entry.name, PictureName(number));
-    });
-  };
-  int number = 1;
-  while (taken(number)) ++number;
-  return number;
-}
-
-}  // namespace
-
-std::string PictureName(int number) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%02d", number);
-  return std::string("SCREEN") + digits + ".PNG";
-}
 
 PngPictureWriter::PngPictureWriter(std::string font_folder, FontReader read)
     : font_folder_(std::move(font_folder)), read_(std::move(read)) {}
@@ -55,7 +32,7 @@ void PngPictureWriter::Save(const Screen& screen, FileSystem& files, const std::
   if (!png) throw RuntimeError(kDeviceIoError, "the picture could not be encoded");
   // The listing finds the first number free in any case; the file itself is made new, so a
   // program saving at the same moment, or a link put there meanwhile, only moves it on.
-  WriteNewFile(files, folder, PictureName, FirstFreeNumber(files, folder), *png);
+  WriteNewFile(files, folder, PictureName, FirstFreePictureNumber(files, folder), *png);
 }
 
 std::shared_ptr<PictureWriter> ConsoleFontPngPictures(const std::string& font_folder) {

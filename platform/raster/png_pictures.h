@@ -12,10 +12,6 @@
 
 namespace lv::raster {
 
-// The picture file of a number: SCREEN01.PNG .. SCREEN99.PNG, then SCREEN100.PNG and on (at
-// least two digits), so that a picture is never refused for want of a name.
-std::string PictureName(int number);
-
 class PngPictureWriter : public PictureWriter {
  public:
   // The fonts are read from `font_folder` at the first picture (and again after a failure).

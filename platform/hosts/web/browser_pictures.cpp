@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,14 +55,6 @@ EM_JS(void, lv_web_picture_kept, (const char* name, int kept), {
 });
 // clang-format on
 
-// SCREEN01.PNG .. SCREEN99.PNG, then SCREEN100.PNG and on, as the PNG writer of the other hosts
-// names them (that writer needs libpng, which the browser build has not).
-std::string PictureName(int number) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%02d", number);
-  return std::string("SCREEN") + digits + ".PNG";
-}
-
 }  // namespace
 
 namespace lv::web {
@@ -90,16 +81,9 @@ void BrowserPictureWriter::Save(const Screen& screen, FileSystem& files,
   lv_web_take_png(reinterpret_cast<std::uint8_t*>(png.data()));
 
   lv_web_refresh_store();
-  const std::vector<DirectoryEntry> entries = files.List(folder);
   int number = 1;
-  const auto listed = [&entries](int n) {
-    for (const DirectoryEntry& entry : entries) {
-      if (SameIgnoringCase(entry.name, PictureName(n))) return true;
-    }
-    return false;
-  };
   for (;; ++number) {
-    while (listed(number)) ++number;
+    number = FirstFreePictureNumber(files, folder, number);
     // Made new in the folder (a name taken meanwhile moves it on), then in the store, where
     // another tab's picture of that number may have come first: then on to the next number.
     const std::string name = WriteNewFile(files, folder, PictureName, number, png);
