@@ -25,16 +25,16 @@
 #include "tests/db/file_seams.h"
 #include "tests/db/memory_file.h"
 #include "tests/support/driver.h"
+#include "tests/support/text.h"
 
 namespace lv::db {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Padded;
 using test::Repeat;
 using test::Rig;
 using test::TempDir;
-
-std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
 // A listed row as the screen shows it: the record number in 5 characters, the deletion mark,
 // then a blank and each field's text.

@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace db::test_tables;
+using db::test_tables::Padded;  // the table bytes' padding, not a screen row's
 
 std::string Padded80(const std::string& utf8, std::size_t characters) {
   return utf8 + std::string(80 - characters, ' ');

@@ -7,13 +7,12 @@
 #include <string>
 
 #include "tests/support/driver.h"
+#include "tests/support/text.h"
 
 namespace lv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
 struct ProgramFolder {
   explicit ProgramFolder(const std::string& data_path) {

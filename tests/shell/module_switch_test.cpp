@@ -10,6 +10,7 @@
 #include "db/dbf_format.h"
 #include "shell/lvsimu.h"
 #include "tests/support/driver.h"
+#include "tests/support/text.h"
 
 namespace lv::test {
 namespace {
@@ -24,8 +25,6 @@ void WriteProgram(const TempDir& dir, const std::string& name) {
   dir.Write(name, "#!/bin/sh\nexit 0\n");
   fs::permissions(dir.PathOf(name), fs::perms::owner_all, fs::perm_options::add);
 }
-
-std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
 int CountEvents(const std::vector<std::string>& events, const std::string& line) {
   int count = 0;

@@ -3,7 +3,13 @@
 
 #include <string>
 
+#include "platform/dos_text.h"
+#include "platform/screen.h"
+
 namespace lv::test {
+
+// A screen row as a snapshot holds it: the text with blanks up to the screen's width.
+inline std::string Padded(const std::string& text) { return dos_text::PadTo(text, kScreenColumns); }
 
 inline std::string Repeat(const std::string& piece, int times) {
   std::string text;

@@ -14,12 +14,13 @@
 #include "platform/program_table.h"
 #include "tests/support/snapshots.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 #include "web/package_programs.h"
 
 namespace lv {
 namespace {
 
-std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+using test::Padded;
 
 TEST(ProgramTable, FindsANameInAnyCase) {
   const ProgramTable table({{"LVSIMU", {}}, {"LVDEMO", {}}});
