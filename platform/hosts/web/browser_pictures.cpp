@@ -92,8 +92,10 @@ void BrowserPictureWriter::Save(const Screen& screen, FileSystem& files,
     const int kept = lv_web_keep_new(path.c_str());
     if (kept == 1) continue;
     if (kept != 0) {
-      files.Remove(path);
+      // The page hears first: removing the file made here may fail in turn (another tab took
+      // it away), and that error must not hide that the picture was not kept.
       lv_web_picture_kept(name.c_str(), 0);
+      files.Remove(path);
       throw RuntimeError(kept == 2 ? kDiskFull : kDeviceIoError, name + ": not kept");
     }
     lv_web_picture_kept(name.c_str(), 1);
